@@ -99,7 +99,7 @@ void BM_ShownCat(benchmark::State& state, Scene scene) {
         .windows = services.windowServer(),
         .screens = services.screens(),
         .workspace = services.workspace(),
-        .notifications = &services.notificationCenter(),
+        .notifications = services.notificationCenter(),
         .events = services.eventSystem(),
         .pointer = services.eventMonitors(),
         .power = services.power(),

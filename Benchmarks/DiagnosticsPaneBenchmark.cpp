@@ -50,8 +50,8 @@ struct App {
         .installKeyboard("com.apple.inputmethod.Korean.2SetKorean", "2-Set Korean",
                          platform::InputSourceRegistry::typeKeyboardLayout, {"ko"});
     delegate = std::make_shared<AppDelegate>(services, LaunchOptions{.appVersion = "1.0.0"});
-    services.application().setDelegate(delegate);
-    services.application().finishLaunching();
+    services.application()->setDelegate(delegate);
+    services.application()->finishLaunching();
     for (const auto& feature : delegate->features()) {
       if (const auto module = std::dynamic_pointer_cast<SwitchingFeature>(feature)) switching = module->switching();
       if (const auto diagnostics = std::dynamic_pointer_cast<DiagnosticsFeature>(feature)) model = diagnostics->model();
@@ -77,7 +77,7 @@ struct App {
       }
     }
   }
-  ~App() { services.application().terminate(); }
+  ~App() { services.application()->terminate(); }
 
   Home home;
   platform::ManualClock clock{1000};

@@ -236,7 +236,7 @@ bool PommelboxInputController::replay(const Client& client, const std::string& s
   // The input method itself, at this moment.
   const std::optional<std::string> returnTo = deps.sources->currentID();
   if (erased > 0) (void)deps.replayer->erase(static_cast<int>(erased));
-  deps.mainQueue->asyncAfter(replayDelay, [weak = weak_from_this(), client, sourceID, keys, returnTo, erased] {
+  deps.mainQueue.asyncAfter(replayDelay, [weak = weak_from_this(), client, sourceID, keys, returnTo, erased] {
     if (const auto self = weak.lock()) self->replayStep(client, sourceID, keys, returnTo, erased);
   });
   return true;  // Space is consumed

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/Subscription.h"
@@ -33,7 +34,6 @@
 namespace platform {
 class Accessibility;
 class DefaultsDomain;
-class DispatchQueue;
 class EventSystem;
 class SpellChecker;
 }  // namespace platform
@@ -63,7 +63,7 @@ class PommelboxInputMethod : public std::enable_shared_from_this<PommelboxInputM
     std::shared_ptr<InputSourceCatalog> sources;
     std::shared_ptr<platform::Accessibility> accessibility;
     std::shared_ptr<platform::EventSystem> events;
-    platform::DispatchQueue* mainQueue = nullptr;  // required
+    platform::WeakDispatchQueue mainQueue;  // required
     // The English word model's build, when main started one before the
     // input method was made: the input method owns it from then on and
     // waits for what is left of it when it ends. Keys that come meanwhile

@@ -98,13 +98,13 @@ int main(int argc, char** argv) {
   services.bindMainThread();
   const auto catalog = std::make_shared<InputSourceCatalog>(services.inputSources());
 
-  platform::DistributedNotificationCenter& notifications = services.distributedNotifications();
+  const std::shared_ptr<platform::DistributedNotificationCenter> notifications = services.distributedNotifications();
   PommelboxInputMethod::Messenger messenger{
-      [&notifications](const std::string& name, const platform::PlistValue::Dictionary& userInfo) {
-        notifications.post(name, std::nullopt, userInfo);
+      [notifications](const std::string& name, const platform::PlistValue::Dictionary& userInfo) {
+        notifications->post(name, std::nullopt, userInfo);
       },
-      [&notifications](const std::string& name, PommelboxInputMethod::Messenger::Handler handler) {
-        return notifications.addObserver(
+      [notifications](const std::string& name, PommelboxInputMethod::Messenger::Handler handler) {
+        return notifications->addObserver(
             name, std::nullopt,
             [handler = std::move(handler)](const platform::DistributedNotification& n) { handler(n.userInfo); });
       }};
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
       {.connectionName = platform::bundle::text(info, "InputMethodConnectionName").value_or(""),
        .bundleIdentifier = bundleIdentifier,
        .folder = services.runtimeFolder(),
-       .loop = &services.mainRunLoop()},
+       .loop = services.mainRunLoop()},
       [inputMethod] { return std::make_shared<PommelboxInputController>(inputMethod); });
   if (server.status() != platform::InputMethodServer::Status::listening) {
     log.error("no input-method server: {}", {platform::pub(server.failureReason())});

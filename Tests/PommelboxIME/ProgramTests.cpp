@@ -89,11 +89,11 @@ class Program : public ::testing::Test {
   Program() {
     EXPECT_TRUE(runtimeReady);
     services.bindMainThread();
-    stateToken = services.distributedNotifications().addObserver(std::string(Bridge::stateName), std::nullopt,
-                                                                 [this](const platform::DistributedNotification& n) {
-                                                                   if (const auto state = State::from(n.userInfo))
-                                                                     states.push_back(*state);
-                                                                 });
+    stateToken = services.distributedNotifications()->addObserver(std::string(Bridge::stateName), std::nullopt,
+                                                                  [this](const platform::DistributedNotification& n) {
+                                                                    if (const auto state = State::from(n.userInfo))
+                                                                      states.push_back(*state);
+                                                                  });
   }
 
   bool runUntil(const std::function<bool()>& done) {
@@ -124,7 +124,7 @@ class Program : public ::testing::Test {
   }
 
   void post(const std::string& name, std::optional<platform::PlistValue::Dictionary> userInfo) {
-    ASSERT_TRUE(services.distributedNotifications().post(name, std::nullopt, std::move(userInfo)));
+    ASSERT_TRUE(services.distributedNotifications()->post(name, std::nullopt, std::move(userInfo)));
   }
   void command(const Command& c) { post(std::string(Bridge::commandName), c.userInfo()); }
   // The session's folder, where the sockets are.

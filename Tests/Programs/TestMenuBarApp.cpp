@@ -68,7 +68,7 @@ class Delegate final : public platform::ApplicationDelegate {
   explicit Delegate(platform::PlatformServices& services) : services_(services) {}
 
   void applicationDidFinishLaunching() override {
-    platform::Application& app = services_.application();
+    platform::Application& app = *services_.application();
     const auto workspace = services_.workspace();
     // One copy per user: the running one comes to the front instead.
     const platform::RunningApplication self = workspace->currentApplication();
@@ -81,7 +81,7 @@ class Delegate final : public platform::ApplicationDelegate {
         return;
       }
     }
-    activeObserver_ = services_.notificationCenter().addObserver(
+    activeObserver_ = services_.notificationCenter()->addObserver(
         platform::Application::didBecomeActiveNotification, &app, [](const platform::Notification&) { say("active"); });
     item_ = services_.statusBar()->statusItem();
     item_->button().setTitle("Test");
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
   platform::PlatformServices services(options);
   services.bindMainThread();
   auto delegate = std::make_shared<Delegate>(services);
-  platform::Application& app = services.application();
+  platform::Application& app = *services.application();
   app.setDelegate(delegate);
   app.setActivationPolicy(platform::ActivationPolicy::accessory);
   return app.run();

@@ -29,13 +29,13 @@ class AppLaunchFixture : public ::testing::Test, public SimulatedMachine {
  protected:
   explicit AppLaunchFixture(Options machine = {}) : SimulatedMachine(std::move(machine)) {}
   ~AppLaunchFixture() override {
-    if (delegate && !services.application().isTerminated()) services.application().terminate();
+    if (delegate && !services.application()->isTerminated()) services.application()->terminate();
   }
 
   void launch(pommelbox::LaunchOptions launch = {}) {
     delegate = std::make_shared<pommelbox::AppDelegate>(services, std::move(launch));
-    services.application().setDelegate(delegate);
-    services.application().finishLaunching();
+    services.application()->setDelegate(delegate);
+    services.application()->finishLaunching();
   }
 
   std::shared_ptr<pommelbox::AppDelegate> delegate;

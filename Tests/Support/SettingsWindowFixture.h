@@ -37,7 +37,7 @@ class SettingsWindowFixture : public WindowServerFixture {
   void open(pommelbox::SettingsWindowController::Dependencies dependencies,
             std::optional<pommelbox::SettingsPane> pane = std::nullopt) {
     dependencies.windows = windows;
-    dependencies.notifications = &notifications;
+    dependencies.notifications = notifications;
     dependencies.mainQueue = &mainQueue;
     controller = pommelbox::SettingsWindowController::create(std::move(dependencies));
     if (pane) controller->show(*pane);

@@ -25,9 +25,9 @@ class WindowServerFixture {
   platform::ManualClock clock{1000};
   platform::RunLoop loop{clock};
   platform::DispatchQueue mainQueue{"main", loop};
-  platform::NotificationCenter notifications;
+  const std::shared_ptr<platform::NotificationCenter> notifications = std::make_shared<platform::NotificationCenter>();
   std::shared_ptr<platform::WindowServer> windows =
-      std::make_shared<platform::WindowServer>(loop, &notifications, std::make_shared<platform::Screens>());
+      std::make_shared<platform::WindowServer>(loop, notifications, std::make_shared<platform::Screens>());
 };
 
 }  // namespace testing_support

@@ -335,7 +335,7 @@ struct URLReceiver::Core : std::enable_shared_from_this<Core> {
   }
 
   void deliver(std::function<void(Core&)> job) {
-    options.loop->post([weak = weak_from_this(), job = std::move(job)] {
+    options.loop.post([weak = weak_from_this(), job = std::move(job)] {
       if (auto core = weak.lock(); core && !core->stopped) job(*core);
     });
   }
@@ -359,7 +359,7 @@ struct URLReceiver::Core : std::enable_shared_from_this<Core> {
 };
 
 URLReceiver::URLReceiver(Options options) : core_(std::make_shared<Core>()) {
-  if (options.loop == nullptr) throw std::invalid_argument("a URL receiver needs a run loop");
+  if (options.loop.expired()) throw std::invalid_argument("a URL receiver needs a run loop");
   core_->options = std::move(options);
   core_->trusted = resolved(core_->options.trustedSender);
   if (!core_->listen()) {

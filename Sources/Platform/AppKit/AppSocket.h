@@ -41,9 +41,9 @@
 #include <memory>
 #include <string>
 
-namespace platform {
+#include "Platform/Foundation/RunLoop.h"
 
-class RunLoop;
+namespace platform {
 
 // The app of the product, which opens its URLs.
 inline constexpr const char* appBundleIdentifier = "net.pommelfield.pommelbox";
@@ -81,8 +81,9 @@ class URLReceiver {
     // The one program whose URLs are taken (links in the path are resolved
     // once, when the receiver starts); empty or missing: none.
     std::string trustedSender;
-    // Where the handlers run; required, and must outlive the receiver.
-    RunLoop* loop = nullptr;
+    // Where the handlers run; required. Once it is gone, nothing reaches
+    // them.
+    WeakRunLoop loop;
     std::function<void(const std::string& url)> onURL;
     std::function<void()> onActivate;
     // Seconds a connection may go without finishing a frame.

@@ -47,8 +47,7 @@ struct Application::Launch {
 
 Application::Application(Options options)
     : options_(std::move(options)), launch_(std::make_unique<Launch>()), control_(std::make_unique<Control>(*this)) {
-  if (options_.mainLoop == nullptr || options_.notificationCenter == nullptr || options_.windowServer == nullptr ||
-      options_.statusBar == nullptr) {
+  if (options_.mainLoop.expired() || !options_.notificationCenter || !options_.windowServer || !options_.statusBar) {
     throw std::invalid_argument("an application needs its main loop, notification centre, windows and status bar");
   }
   if (!options_.print) options_.print = printToStandardOutput;
@@ -100,7 +99,7 @@ int Application::run() {
   if (ran_) throw std::logic_error("an application runs once");
   ran_ = true;
   running_ = true;
-  RunLoop& loop = *options_.mainLoop;
+  const WeakRunLoop loop = options_.mainLoop;
   // The handlers only wake the main loop; the work happens there, in every
   // common mode, so also while a menu is open. A terminal closing (SIGHUP)
   // ends the app as a quit does, with its quit steps.
@@ -117,7 +116,7 @@ int Application::run() {
     // Taken while the loop runs, and held again before the observers go: a
     // late signal waits for the exit rather than ending the process midway.
     const Subscription taking = SignalRelay::unblock({SIGTERM, SIGINT, SIGHUP, SIGUSR1});
-    while (!terminated_) loop.run([this] { return terminated_; });
+    while (!terminated_ && !loop.expired()) loop.run([this] { return terminated_; });
   }
   signals.clear();
   ending->invalidate();
@@ -136,7 +135,7 @@ void Application::terminate(int exitStatus) {
   applicationLog().info("the app terminates");
   if (auto delegate = delegate_.lock()) delegate->applicationWillTerminate();
   terminated_ = true;
-  if (running_) options_.mainLoop->stop();
+  if (running_) options_.mainLoop.stop();
 }
 
 bool Application::isOpenable(const std::string& url) const {

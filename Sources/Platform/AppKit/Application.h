@@ -50,11 +50,11 @@
 
 #include "Platform/AppKit/Menu.h"
 #include "Platform/AppKit/Workspace.h"
+#include "Platform/Foundation/RunLoop.h"
 
 namespace platform {
 
 class NotificationCenter;
-class RunLoop;
 class StatusBar;
 class WindowServer;
 
@@ -84,11 +84,12 @@ class Application {
 
   struct Options {
     // The program's main loop, notification centre (where activation is
-    // announced), windows and status bar; each must outlive the application.
-    RunLoop* mainLoop = nullptr;
-    NotificationCenter* notificationCenter = nullptr;
-    WindowServer* windowServer = nullptr;
-    StatusBar* statusBar = nullptr;
+    // announced), windows and status bar. Once the loop is gone, the
+    // application neither runs nor takes anything onto it.
+    WeakRunLoop mainLoop;
+    std::shared_ptr<NotificationCenter> notificationCenter;
+    std::shared_ptr<WindowServer> windowServer;
+    std::shared_ptr<StatusBar> statusBar;
     // The app's bundle identifier; empty: no lock and no socket.
     std::string bundleIdentifier;
     // Where the lock and the socket are; empty: the default runtime folder.

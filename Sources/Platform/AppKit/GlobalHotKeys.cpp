@@ -42,7 +42,7 @@ EventStatus HotKeyEvent::getParameter(FourCharCode name, FourCharCode type, HotK
   return event_status::noError;
 }
 
-GlobalHotKeys::GlobalHotKeys(RunLoop& mainLoop)
+GlobalHotKeys::GlobalHotKeys(WeakRunLoop mainLoop)
     : loop_(mainLoop), state_(std::make_shared<State>()), control_(std::make_unique<Control>(*this)) {}
 GlobalHotKeys::~GlobalHotKeys() = default;
 

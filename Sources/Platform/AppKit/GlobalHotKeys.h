@@ -152,7 +152,7 @@ class GlobalHotKeys {
     Subscription handler;  // removes the handler when dropped; empty on failure
   };
 
-  explicit GlobalHotKeys(RunLoop& mainLoop);
+  explicit GlobalHotKeys(WeakRunLoop mainLoop);
   ~GlobalHotKeys();
   GlobalHotKeys(const GlobalHotKeys&) = delete;
   GlobalHotKeys& operator=(const GlobalHotKeys&) = delete;
@@ -190,7 +190,7 @@ class GlobalHotKeys {
 
   static void deliver(State& state, HotKeyID id);
 
-  RunLoop& loop_;
+  WeakRunLoop loop_;
   // Shared so that a delivery posted to the loop can tell, without reaching a
   // destroyed object, whether the hot keys still exist.
   std::shared_ptr<State> state_;

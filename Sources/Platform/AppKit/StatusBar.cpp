@@ -59,7 +59,7 @@ void StatusMenu::removeAllItems() {
 
 void StatusMenu::cancelTracking() { close(); }
 
-void StatusMenu::open(RunLoop* loop) {
+void StatusMenu::open(WeakRunLoop loop) {
   if (tracking_) return;
   loop_ = loop;
   retired_.clear();
@@ -73,7 +73,7 @@ void StatusMenu::open(RunLoop* loop) {
 void StatusMenu::close() {
   if (!tracking_) return;
   tracking_ = false;
-  if (trackingRuns_ > 0 && loop_ != nullptr) loop_->stop();
+  if (trackingRuns_ > 0) loop_.stop();
 }
 
 double StatusMenu::width() const {
@@ -114,7 +114,7 @@ MenuTextRow StatusMenu::textRow(std::size_t index) {
   return MenuTextRow::action(item.title);
 }
 
-StatusBar::StatusBar(RunLoop& mainLoop) : loop_(mainLoop), control_(std::make_unique<Control>(*this)) {}
+StatusBar::StatusBar(WeakRunLoop mainLoop) : loop_(mainLoop), control_(std::make_unique<Control>(*this)) {}
 
 StatusBar::~StatusBar() = default;
 
@@ -144,7 +144,7 @@ std::vector<std::shared_ptr<StatusItem>> StatusBar::Control::items() const { ret
 bool StatusBar::Control::openMenu(StatusItem& item) {
   const auto menu = heldMenu(item);
   if (!menu) return false;
-  menu->open(&bar_.loop_);
+  menu->open(bar_.loop_);
   return true;
 }
 

@@ -30,12 +30,12 @@
 
 #include "Platform/AppKit/Menu.h"
 #include "Platform/AppKit/MenuText.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Views/DrawnImage.h"
 #include "Platform/Views/Geometry.h"
 
 namespace platform {
 
-class RunLoop;
 class StatusBar;
 class StatusMenu;
 
@@ -102,7 +102,7 @@ class StatusMenu {
 
  private:
   friend class StatusBar;
-  void open(RunLoop* loop);
+  void open(WeakRunLoop loop);
   void close();
   double width() const;
   views::ViewHost* rowHost(std::size_t index);
@@ -116,7 +116,7 @@ class StatusMenu {
   std::vector<std::unique_ptr<views::ViewHost>> retired_;
   bool tracking_ = false;
   int trackingRuns_ = 0;  // runs of the loop in tracking mode for this menu
-  RunLoop* loop_ = nullptr;
+  WeakRunLoop loop_;
 };
 
 class StatusBarButton {
@@ -164,8 +164,8 @@ class StatusBar {
   // The item's width follows what its button shows.
   static constexpr double variableLength = -1;
 
-  // Menus are tracked on `mainLoop`, which must outlive the status bar.
-  explicit StatusBar(RunLoop& mainLoop);
+  // Menus are tracked on `mainLoop`; once it is gone, none opens.
+  explicit StatusBar(WeakRunLoop mainLoop);
   ~StatusBar();
   StatusBar(const StatusBar&) = delete;
   StatusBar& operator=(const StatusBar&) = delete;
@@ -179,7 +179,7 @@ class StatusBar {
   // The items shown, in the order they were made.
   std::vector<std::shared_ptr<StatusItem>> liveItems();
 
-  RunLoop& loop_;
+  WeakRunLoop loop_;
   std::vector<std::weak_ptr<StatusItem>> items_;
   std::unique_ptr<Control> control_;
 };

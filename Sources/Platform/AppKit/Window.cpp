@@ -17,11 +17,14 @@
 namespace platform {
 
 struct Window::Server {
-  Server(RunLoop& mainLoop, NotificationCenter* center, std::shared_ptr<Screens> displays,
+  Server(WeakRunLoop mainLoop, std::shared_ptr<NotificationCenter> center, std::shared_ptr<Screens> displays,
          std::shared_ptr<EventMonitors> monitors)
-      : loop(mainLoop), notifications(center), screens(std::move(displays)), keyMonitors(std::move(monitors)) {}
-  RunLoop& loop;
-  NotificationCenter* notifications;
+      : loop(mainLoop),
+        notifications(std::move(center)),
+        screens(std::move(displays)),
+        keyMonitors(std::move(monitors)) {}
+  WeakRunLoop loop;
+  std::shared_ptr<NotificationCenter> notifications;
   std::shared_ptr<Screens> screens;
   std::shared_ptr<EventMonitors> keyMonitors;
   std::weak_ptr<Window> keyWindow;
@@ -260,8 +263,8 @@ void Window::close() {
   }
 }
 
-WindowServer::WindowServer(RunLoop& mainLoop, NotificationCenter* notifications, std::shared_ptr<Screens> screens,
-                           std::shared_ptr<EventMonitors> keyMonitors)
+WindowServer::WindowServer(WeakRunLoop mainLoop, std::shared_ptr<NotificationCenter> notifications,
+                           std::shared_ptr<Screens> screens, std::shared_ptr<EventMonitors> keyMonitors)
     : server_(std::make_shared<Window::Server>(mainLoop, notifications, std::move(screens), std::move(keyMonitors))),
       control_(std::make_unique<Control>(*this)) {}
 
@@ -282,7 +285,9 @@ std::optional<MenuItem> WindowServer::popUpContextMenu(const Menu& menu, Window&
   Window::Server::Tracking tracking{menu, std::nullopt, false};
   Window::Server::Tracking* outer = server_->tracking;
   server_->tracking = &tracking;
-  while (!tracking.ended) server_->loop.runUntil(RunLoop::distantFuture, RunLoop::eventTrackingMode);
+  // A loop that is gone tracks nothing: the menu ends unchosen.
+  while (!tracking.ended && !server_->loop.expired())
+    server_->loop.runUntil(RunLoop::distantFuture, RunLoop::eventTrackingMode);
   server_->tracking = outer;
   return tracking.chosen;
 }

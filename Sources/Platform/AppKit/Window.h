@@ -54,6 +54,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/ScreenGeometry.h"
 #include "Platform/Views/Color.h"
 #include "Platform/Views/Geometry.h"
@@ -66,7 +67,6 @@ struct Menu;
 struct MenuItem;
 class NotificationCenter;
 class ObservableObject;
-class RunLoop;
 class Screens;
 struct Screen;
 class Timer;
@@ -310,12 +310,12 @@ class WindowServer {
  public:
   class Control;  // the face tests play the screen with: WindowControl.h
 
-  // Animations run on `mainLoop`, which must outlive the server and its
-  // windows; will-close notifications go to `notifications` (none: not
-  // posted) and windows centre on the primary one of `screens`. Both must
-  // outlive the server too. Keys reach the windows through the
-  // application's local monitors `keyMonitors` (none: straight).
-  explicit WindowServer(RunLoop& mainLoop, NotificationCenter* notifications = nullptr,
+  // Animations run on `mainLoop`, and context menus are tracked there (once
+  // it is gone, neither runs: a menu ends unchosen); will-close
+  // notifications go to `notifications` (none: not posted) and windows
+  // centre on the primary one of `screens`. Keys reach the windows through
+  // the application's local monitors `keyMonitors` (none: straight).
+  explicit WindowServer(WeakRunLoop mainLoop, std::shared_ptr<NotificationCenter> notifications = nullptr,
                         std::shared_ptr<Screens> screens = nullptr,
                         std::shared_ptr<EventMonitors> keyMonitors = nullptr);
   ~WindowServer();

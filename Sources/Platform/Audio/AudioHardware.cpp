@@ -209,9 +209,9 @@ OSStatus AudioHardware::setPropertyData(AudioObjectID object, const AudioPropert
 
 AudioHardware::Listener AudioHardware::addPropertyListenerBlock(AudioObjectID object,
                                                                 const AudioPropertyAddress& address,
-                                                                DispatchQueue& queue, ListenerBlock block) {
+                                                                WeakDispatchQueue queue, ListenerBlock block) {
   if (object != systemObject && !find(object)) return {statusBadObject, {}};
-  auto registration = std::make_shared<Registration>(Registration{object, address, &queue, std::move(block)});
+  auto registration = std::make_shared<Registration>(Registration{object, address, queue, std::move(block)});
   listeners_->push_back(registration);
   return {noErr, Subscription([weakList = std::weak_ptr(listeners_), weak = std::weak_ptr(registration)] {
             const auto gone = weak.lock();
@@ -225,7 +225,7 @@ void AudioHardware::notify(AudioObjectID object, std::uint32_t selector) {
   const AudioPropertyAddress changed{selector, scopeGlobal, mainElement};
   for (const auto& listener : *listeners_) {
     if (listener->object != object || listener->address.selector != selector) continue;
-    listener->queue->async([listener, changed] {
+    listener->queue.async([listener, changed] {
       if (listener->active) listener->block({changed});
     });
   }

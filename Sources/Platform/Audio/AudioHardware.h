@@ -33,11 +33,10 @@
 #include <tuple>
 #include <vector>
 
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Subscription.h"
 
 namespace platform {
-
-class DispatchQueue;
 
 using AudioObjectID = std::uint32_t;
 using OSStatus = std::int32_t;
@@ -131,7 +130,8 @@ class AudioHardware {
   // A default device (an object id) or a volume.
   OSStatus setPropertyData(AudioObjectID object, const AudioPropertyAddress& address, AudioObjectID value);
   OSStatus setPropertyData(AudioObjectID object, const AudioPropertyAddress& address, float value);
-  Listener addPropertyListenerBlock(AudioObjectID object, const AudioPropertyAddress& address, DispatchQueue& queue,
+  // The queue is held weakly: once it is gone, the listener hears nothing.
+  Listener addPropertyListenerBlock(AudioObjectID object, const AudioPropertyAddress& address, WeakDispatchQueue queue,
                                     ListenerBlock block);
 
  private:
@@ -150,7 +150,7 @@ class AudioHardware {
   struct Registration {
     AudioObjectID object;
     AudioPropertyAddress address;
-    DispatchQueue* queue;
+    WeakDispatchQueue queue;
     ListenerBlock block;
     bool active = true;  // on the listeners' thread
   };

@@ -17,7 +17,7 @@ bool isPseudo(EventType type) {
 }  // namespace
 
 struct EventSystemCore : std::enable_shared_from_this<EventSystemCore> {
-  RunLoop* loop = nullptr;
+  WeakRunLoop loop;
   std::vector<std::shared_ptr<EventTapPort>> chain;  // valid taps in the order they see events
   bool listenAccess = true;
   bool grantsOnRequest = true;
@@ -46,7 +46,7 @@ struct EventSystemCore : std::enable_shared_from_this<EventSystemCore> {
   std::deque<Event> toObserve;
   bool observing = false;
 
-  double now() const { return loop->now(); }
+  double now() const { return loop.now(); }
 
   std::size_t indexOf(const EventTapPort* tap) const {
     for (std::size_t i = 0; i < chain.size(); ++i) {
@@ -163,7 +163,7 @@ void EventTapPort::enable(bool on) {
   enabled_ = on;
 }
 
-std::shared_ptr<RunLoopSource> EventTapPort::addToRunLoop(RunLoop& loop, const RunLoopMode& mode) {
+std::shared_ptr<RunLoopSource> EventTapPort::addToRunLoop(WeakRunLoop loop, const RunLoopMode& mode) {
   auto core = core_.lock();
   if (!core || core->sourcesRefused || !valid_) return nullptr;
   auto source = loop.addSource(
@@ -212,11 +212,11 @@ void EventTapPort::service() {
 
 // MARK: EventSystem
 
-EventSystem::EventSystem(RunLoop& loop) : EventSystem(loop, Options{}) {}
+EventSystem::EventSystem(WeakRunLoop loop) : EventSystem(loop, Options{}) {}
 
-EventSystem::EventSystem(RunLoop& loop, Options options)
+EventSystem::EventSystem(WeakRunLoop loop, Options options)
     : core_(std::make_shared<EventSystemCore>()), control_(std::make_unique<Control>(core_)) {
-  core_->loop = &loop;
+  core_->loop = loop;
   core_->tapsRefused = options.tapsRefused;
   core_->activeTapsRefused = options.activeTapsRefused;
 }
@@ -227,7 +227,7 @@ EventSystem::~EventSystem() {
 
 double EventSystem::uptime() const { return core_->now(); }
 
-RunLoop& EventSystem::runLoop() const { return *core_->loop; }
+WeakRunLoop EventSystem::runLoop() const { return core_->loop; }
 
 std::shared_ptr<EventTapPort> EventSystem::createTap(TapLocation location, TapPlacement placement, TapOptions options,
                                                      EventMask mask, TapCallback callback) {
@@ -328,7 +328,7 @@ void EventSystem::Control::mouseDown(std::int64_t button, std::uint64_t flags) {
 
 void EventSystem::Control::scheduleHardware(double at, Event event) {
   std::weak_ptr<EventSystemCore> weak = core_;
-  core_->loop->addTimer(
+  core_->loop.addTimer(
       std::max(0.0, at - core_->now()), false,
       [weak, event] {
         if (auto core = weak.lock()) core->postHardware(event);

@@ -87,8 +87,9 @@ class EventTapPort : public std::enable_shared_from_this<EventTapPort> {
   bool isEnabled() const { return valid_ && enabled_; }
 
   // Makes the run-loop source that runs the tap's callback and adds it to
-  // `loop` in `mode`; null when the system cannot make one.
-  std::shared_ptr<RunLoopSource> addToRunLoop(RunLoop& loop, const RunLoopMode& mode);
+  // `loop` in `mode`; null when the system cannot make one (an invalid
+  // source when the loop is gone).
+  std::shared_ptr<RunLoopSource> addToRunLoop(WeakRunLoop loop, const RunLoopMode& mode);
 
   TapLocation location() const { return location_; }
   TapOptions options() const { return options_; }
@@ -141,16 +142,17 @@ class EventSystem {
   };
 
   // A session whose taps and timers live on `loop` and whose clock is the
-  // loop's clock.
-  explicit EventSystem(RunLoop& loop);
-  EventSystem(RunLoop& loop, Options options);
+  // loop's clock. The system may outlive the loop (a tap's owner keeps it);
+  // it then takes nothing more onto the loop.
+  explicit EventSystem(WeakRunLoop loop);
+  EventSystem(WeakRunLoop loop, Options options);
   ~EventSystem();
   EventSystem(const EventSystem&) = delete;
   EventSystem& operator=(const EventSystem&) = delete;
 
   // Seconds of system uptime (the clock of the system's run loop).
   double uptime() const;
-  RunLoop& runLoop() const;
+  WeakRunLoop runLoop() const;
 
   // A new tap, disabled and not yet on any run loop; null when the system
   // refuses it: a listen-only tap needs Input Monitoring, and so does an

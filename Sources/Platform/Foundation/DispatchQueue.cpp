@@ -34,28 +34,81 @@ void WorkItem::attach(const std::shared_ptr<Timer>& timer) {
 
 // MARK: DispatchQueue
 
-DispatchQueue::DispatchQueue(std::string label) : label_(std::move(label)) {
+struct DispatchQueue::State {
+  std::string label;
+  // The worker's own loop, or the loop the queue is bound to.
+  WeakRunLoop loop;
+
+  bool isCurrent() const { return loop.isCurrent(); }
+
+  void async(std::function<void()> job) const { loop.post(std::move(job)); }
+
+  void async(const std::shared_ptr<WorkItem>& item) const {
+    if (!item) return;
+    loop.post([item] { item->perform(); });
+  }
+
+  void asyncAfter(double seconds, const std::shared_ptr<WorkItem>& item) const {
+    if (!item || item->isCancelled()) return;
+    auto schedule = [loop = loop, seconds, item] {
+      if (item->isCancelled()) return;
+      auto timer = loop.addTimer(
+          seconds, false, [item] { item->perform(); }, RunLoop::commonModes);
+      item->attach(timer);
+    };
+    // A virtual clock is only read and moved on its loop's thread.
+    if (loop.usesManualClock() && !loop.isCurrent()) {
+      loop.post(std::move(schedule));
+    } else {
+      schedule();
+    }
+  }
+
+  void sync(const std::function<void()>& job) const {
+    if (isCurrent()) throw std::logic_error("sync onto the current queue \"" + label + "\" would never return");
+    // The job owns the promise: a loop that goes before running it drops the
+    // job, which breaks the promise, rather than leaving this call waiting.
+    auto done = std::make_shared<std::promise<void>>();
+    auto finished = done->get_future();
+    loop.post([&job, done] {
+      try {
+        job();
+        done->set_value();
+      } catch (...) {
+        done->set_exception(std::current_exception());
+      }
+    });
+    try {
+      finished.get();
+    } catch (const std::future_error& error) {
+      if (error.code() != std::future_errc::broken_promise) throw;
+    }
+  }
+};
+
+DispatchQueue::DispatchQueue(std::string label) {
   // The loop is made here and bound by the worker, so the queue takes jobs
   // at once instead of waiting for its thread to be scheduled (a dozen
-  // queues start with the app). The worker shares the loop, so a worker
-  // left running by a queue destroyed from its own job never touches the
-  // queue again.
+  // queues start with the app). The worker owns the loop, so a worker left
+  // running by a queue destroyed from its own job never touches the queue
+  // again.
   auto loop = std::make_shared<RunLoop>(RunLoop::Unbound{});
-  loop_ = loop.get();
-  worker_ = std::thread([loop = std::move(loop), name = label_.substr(0, 15)] {
+  state_ = std::make_shared<const State>(State{std::move(label), WeakRunLoop(*loop)});
+  worker_ = std::thread([loop = std::move(loop), name = state_->label.substr(0, 15)] {
     pthread_setname_np(pthread_self(), name.c_str());
     loop->bindToCurrentThread();
     loop->run();
   });
 }
 
-DispatchQueue::DispatchQueue(std::string label, RunLoop& loop) : label_(std::move(label)), loop_(&loop) {}
+DispatchQueue::DispatchQueue(std::string label, WeakRunLoop loop)
+    : state_(std::make_shared<const State>(State{std::move(label), loop})) {}
 
 DispatchQueue::~DispatchQueue() {
   if (!worker_.joinable()) return;
   // Posted last, so every job submitted before this point runs first.
-  RunLoop* loop = loop_;
-  loop->post([loop] { loop->stop(); });
+  const WeakRunLoop loop = state_->loop;
+  loop.post([loop] { loop.stop(); });
   if (worker_.get_id() == std::this_thread::get_id()) {
     worker_.detach();
   } else {
@@ -63,49 +116,62 @@ DispatchQueue::~DispatchQueue() {
   }
 }
 
-bool DispatchQueue::isCurrent() const { return loop_->isCurrent(); }
+const std::string& DispatchQueue::label() const { return state_->label; }
 
-void DispatchQueue::async(std::function<void()> job) { loop_->post(std::move(job)); }
+bool DispatchQueue::isCurrent() const { return state_->isCurrent(); }
 
-void DispatchQueue::async(const std::shared_ptr<WorkItem>& item) {
-  if (!item) return;
-  loop_->post([item] { item->perform(); });
-}
+WeakRunLoop DispatchQueue::runLoop() const { return state_->loop; }
+
+void DispatchQueue::async(std::function<void()> job) { state_->async(std::move(job)); }
+
+void DispatchQueue::async(const std::shared_ptr<WorkItem>& item) { state_->async(item); }
 
 void DispatchQueue::asyncAfter(double seconds, std::function<void()> job) {
-  asyncAfter(seconds, WorkItem::make(std::move(job)));
+  state_->asyncAfter(seconds, WorkItem::make(std::move(job)));
 }
 
 void DispatchQueue::asyncAfter(double seconds, const std::shared_ptr<WorkItem>& item) {
-  if (!item || item->isCancelled()) return;
-  RunLoop* loop = loop_;
-  auto schedule = [loop, seconds, item] {
-    if (item->isCancelled()) return;
-    auto timer = loop->addTimer(
-        seconds, false, [item] { item->perform(); }, RunLoop::commonModes);
-    item->attach(timer);
-  };
-  // A virtual clock is only read and moved on its loop's thread.
-  if (loop->usesManualClock() && !loop->isCurrent()) {
-    loop->post(std::move(schedule));
-  } else {
-    schedule();
-  }
+  state_->asyncAfter(seconds, item);
 }
 
-void DispatchQueue::sync(const std::function<void()>& job) {
-  if (isCurrent()) throw std::logic_error("sync onto the current queue \"" + label_ + "\" would never return");
-  std::promise<void> done;
-  auto finished = done.get_future();
-  loop_->post([&job, &done] {
-    try {
-      job();
-      done.set_value();
-    } catch (...) {
-      done.set_exception(std::current_exception());
-    }
-  });
-  finished.get();
+void DispatchQueue::sync(const std::function<void()>& job) { state_->sync(job); }
+
+// MARK: WeakDispatchQueue
+
+WeakDispatchQueue::WeakDispatchQueue(DispatchQueue& queue) : state_(queue.state_) {}
+
+WeakDispatchQueue::WeakDispatchQueue(DispatchQueue* queue) {
+  if (queue != nullptr) state_ = queue->state_;
+}
+
+bool WeakDispatchQueue::isCurrent() const {
+  const auto state = state_.lock();
+  return state && state->isCurrent();
+}
+
+WeakRunLoop WeakDispatchQueue::runLoop() const {
+  const auto state = state_.lock();
+  return state ? state->loop : WeakRunLoop();
+}
+
+void WeakDispatchQueue::async(std::function<void()> job) const {
+  if (const auto state = state_.lock()) state->async(std::move(job));
+}
+
+void WeakDispatchQueue::async(const std::shared_ptr<WorkItem>& item) const {
+  if (const auto state = state_.lock()) state->async(item);
+}
+
+void WeakDispatchQueue::asyncAfter(double seconds, std::function<void()> job) const {
+  if (const auto state = state_.lock()) state->asyncAfter(seconds, WorkItem::make(std::move(job)));
+}
+
+void WeakDispatchQueue::asyncAfter(double seconds, const std::shared_ptr<WorkItem>& item) const {
+  if (const auto state = state_.lock()) state->asyncAfter(seconds, item);
+}
+
+void WeakDispatchQueue::sync(const std::function<void()>& job) const {
+  if (const auto state = state_.lock()) state->sync(job);
 }
 
 }  // namespace platform

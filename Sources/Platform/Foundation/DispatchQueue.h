@@ -6,9 +6,14 @@
 // A queue can also be bound to an existing run loop; a program's main queue
 // is bound to its main loop (both owned by its composition root), so its jobs
 // run on the main thread between the loop's other work (in the common modes),
-// and its delayed jobs are one-shot timers on that loop. A queue bound to a loop over a ManualClock is therefore
-// driven by that clock: `asyncAfter(300, ...)` runs when the loop's virtual
-// time reaches it, without sleeping.
+// and its delayed jobs are one-shot timers on that loop. A queue bound to a
+// loop over a ManualClock is therefore driven by that clock:
+// `asyncAfter(300, ...)` runs when the loop's virtual time reaches it,
+// without sleeping.
+//
+// Links. Whatever uses a queue it does not own (the main queue, above all)
+// keeps a WeakDispatchQueue: once the queue is gone, what it submits through
+// the link is dropped, so nothing reaches a queue that went before it.
 //
 // Destruction of a background queue waits for the job in progress and for
 // every job already submitted with `async` (in order), then joins the worker.
@@ -68,17 +73,18 @@ class DispatchQueue {
   // A serial background queue with its own worker thread (named after the
   // label, as far as the system allows).
   explicit DispatchQueue(std::string label);
-  // A queue whose jobs run on `loop`'s main queue; the loop must outlive it.
-  DispatchQueue(std::string label, RunLoop& loop);
+  // A queue whose jobs run on `loop`'s main queue; once the loop is gone it
+  // takes nothing.
+  DispatchQueue(std::string label, WeakRunLoop loop);
   ~DispatchQueue();
   DispatchQueue(const DispatchQueue&) = delete;
   DispatchQueue& operator=(const DispatchQueue&) = delete;
 
-  const std::string& label() const { return label_; }
+  const std::string& label() const;
   // True when called from a job of this queue (for a bound queue: on the
   // loop's thread).
   bool isCurrent() const;
-  RunLoop& runLoop() { return *loop_; }
+  WeakRunLoop runLoop() const;
 
   // All of these are safe from any thread.
   void async(std::function<void()> job);
@@ -90,13 +96,47 @@ class DispatchQueue {
   // Runs the job on the queue and waits for it; an exception it throws is
   // rethrown here. Throws std::logic_error when called from the queue itself
   // (that would wait forever). Syncing onto a bound queue needs its loop to be
-  // running on its own thread.
+  // running on its own thread. Returns without the job when the queue's loop
+  // goes before it runs.
   void sync(const std::function<void()>& job);
 
+  struct State;
+
  private:
-  std::string label_;
-  RunLoop* loop_ = nullptr;
+  friend class WeakDispatchQueue;
+  // What the queue's links share, and lose when the queue goes.
+  std::shared_ptr<const State> state_;
   std::thread worker_;
+};
+
+// A queue as something that uses it without owning it keeps it: the main
+// queue in a service, a controller or a scheduler. It keeps nothing of the
+// queue alive. While the queue lives, each call is the queue's own; once it
+// is gone (or for a link to no queue) a job is dropped, sync() returns
+// without it, and isCurrent() answers false. Made from the queue (a pointer
+// may be null: a link to none) and copied freely; any thread.
+class WeakDispatchQueue {
+ public:
+  WeakDispatchQueue() = default;
+  // NOLINTBEGIN(google-explicit-constructor): handed the queue wherever a link is taken
+  WeakDispatchQueue(DispatchQueue& queue);
+  WeakDispatchQueue(DispatchQueue* queue);
+  // NOLINTEND(google-explicit-constructor)
+
+  // True once the queue is gone, and for a link to no queue.
+  bool expired() const { return state_.expired(); }
+
+  bool isCurrent() const;
+  // The loop the queue's jobs run on; a link to none once the queue is gone.
+  WeakRunLoop runLoop() const;
+  void async(std::function<void()> job) const;
+  void async(const std::shared_ptr<WorkItem>& item) const;
+  void asyncAfter(double seconds, std::function<void()> job) const;
+  void asyncAfter(double seconds, const std::shared_ptr<WorkItem>& item) const;
+  void sync(const std::function<void()>& job) const;
+
+ private:
+  std::weak_ptr<const DispatchQueue::State> state_;
 };
 
 }  // namespace platform

@@ -180,7 +180,7 @@ struct Entry {
 
 struct DistributedNotificationCenter::Core : std::enable_shared_from_this<Core> {
   std::string folder;
-  RunLoop* loop = nullptr;
+  WeakRunLoop loop;
   std::size_t maximumPendingCount = 0;
   std::size_t maximumPendingBytes = 0;
   double postPatience = 0;
@@ -313,7 +313,7 @@ struct DistributedNotificationCenter::Core : std::enable_shared_from_this<Core> 
       if (deliveryPosted || pending.empty()) return;
       deliveryPosted = true;
     }
-    loop->post([weak = weak_from_this()] {
+    loop.post([weak = weak_from_this()] {
       if (auto core = weak.lock()) core->deliverPending();
     });
   }
@@ -379,7 +379,7 @@ struct DistributedNotificationCenter::Core : std::enable_shared_from_this<Core> 
 };
 
 DistributedNotificationCenter::DistributedNotificationCenter(Options options) : core_(std::make_shared<Core>()) {
-  if (options.loop == nullptr) throw std::invalid_argument("a distributed notification centre needs a run loop");
+  if (options.loop.expired()) throw std::invalid_argument("a distributed notification centre needs a run loop");
   core_->loop = options.loop;
   core_->maximumPendingCount = options.maximumPendingCount;
   core_->maximumPendingBytes = options.maximumPendingBytes;

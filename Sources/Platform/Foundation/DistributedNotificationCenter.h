@@ -43,11 +43,10 @@
 #include <string>
 
 #include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Subscription.h"
 
 namespace platform {
-
-class RunLoop;
 
 struct DistributedNotification {
   std::string name;
@@ -68,8 +67,9 @@ class DistributedNotificationCenter {
   static constexpr double defaultPostPatience = 0.04;
 
   struct Options {
-    std::string folder;       // empty: defaultFolder()
-    RunLoop* loop = nullptr;  // where observers run (must outlive the centre); required
+    std::string folder;  // empty: defaultFolder()
+    // Where observers run; required. Once it is gone, nothing is delivered.
+    WeakRunLoop loop;
     // Bounds of the queue of received notifications not yet delivered; the
     // bytes are those of the datagrams.
     std::size_t maximumPendingCount = 1024;

@@ -11,7 +11,7 @@ namespace platform {
 struct NotificationCenter::Entry {
   std::string name;
   const void* object = nullptr;
-  DispatchQueue* queue = nullptr;
+  std::optional<WeakDispatchQueue> queue;  // none: on the posting thread
   NotificationCenter::Observer observer;
   std::atomic<bool> active{true};
 
@@ -35,15 +35,16 @@ NotificationCenter::~NotificationCenter() {
 }
 
 Subscription NotificationCenter::addObserver(std::string name, const void* object, Observer observer) {
-  return add(std::move(name), object, nullptr, std::move(observer));
+  return add(std::move(name), object, std::nullopt, std::move(observer));
 }
 
-Subscription NotificationCenter::addObserver(std::string name, const void* object, DispatchQueue& queue,
+Subscription NotificationCenter::addObserver(std::string name, const void* object, WeakDispatchQueue queue,
                                              Observer observer) {
-  return add(std::move(name), object, &queue, std::move(observer));
+  return add(std::move(name), object, queue, std::move(observer));
 }
 
-Subscription NotificationCenter::add(std::string name, const void* object, DispatchQueue* queue, Observer observer) {
+Subscription NotificationCenter::add(std::string name, const void* object, std::optional<WeakDispatchQueue> queue,
+                                     Observer observer) {
   auto entry = std::make_shared<Entry>();
   entry->name = std::move(name);
   entry->object = object;
@@ -65,7 +66,7 @@ void NotificationCenter::post(const Notification& notification) {
     }
   }
   for (const auto& e : matching) {
-    if (e->queue != nullptr) {
+    if (e->queue) {
       e->queue->async([e, copy = notification] {
         if (e->active) e->observer(copy);
       });

@@ -13,12 +13,11 @@
 #include <optional>
 #include <string>
 
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/Subscription.h"
 
 namespace platform {
-
-class DispatchQueue;
 
 struct Notification {
   std::string name;
@@ -44,9 +43,10 @@ class NotificationCenter {
   NotificationCenter& operator=(const NotificationCenter&) = delete;
 
   // Observes `name` (empty: every name) from `object` (null: any sender).
-  // The token removes the observer; it may outlive the centre.
+  // The token removes the observer; it may outlive the centre. Delivered on
+  // `queue`, when given, for as long as the queue is there.
   Subscription addObserver(std::string name, const void* object, Observer observer);
-  Subscription addObserver(std::string name, const void* object, DispatchQueue& queue, Observer observer);
+  Subscription addObserver(std::string name, const void* object, WeakDispatchQueue queue, Observer observer);
 
   void post(const Notification& notification);
   void post(std::string name, const void* object = nullptr,
@@ -55,7 +55,7 @@ class NotificationCenter {
  private:
   struct Entry;
   struct Core;
-  Subscription add(std::string name, const void* object, DispatchQueue* queue, Observer observer);
+  Subscription add(std::string name, const void* object, std::optional<WeakDispatchQueue> queue, Observer observer);
   std::shared_ptr<Core> core_;
 };
 

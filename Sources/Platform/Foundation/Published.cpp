@@ -6,7 +6,7 @@ namespace {
 
 struct SignalSubscriber {
   std::function<void()> callback;
-  DispatchQueue* queue = nullptr;
+  std::optional<WeakDispatchQueue> queue;  // none: synchronous
   std::atomic<bool> active{true};
   std::atomic<bool> queued{false};  // a delivery waits on the queue
 };
@@ -47,7 +47,7 @@ void ChangeSignal::send() {
   }
   for (const auto& s : subscribers) {
     if (!s->active) continue;
-    if (s->queue == nullptr) {
+    if (!s->queue) {
       s->callback();
     } else if (!s->queued.exchange(true)) {
       s->queue->async([s] {

@@ -40,17 +40,22 @@ namespace platform {
 // Where a subscription is delivered: a queue, or null for synchronous
 // delivery. Deliberately not default-constructible, so that leaving it out
 // of `SubscribeOptions` does not compile.
+// The queue is held weakly: once it is gone, deliveries are dropped.
 class DeliveryQueue {
  public:
   // NOLINTBEGIN: implicit, so that `.queue = &main` and `.queue = nullptr` read naturally
-  DeliveryQueue(DispatchQueue& queue) : queue_(&queue) {}
-  DeliveryQueue(DispatchQueue* queue) : queue_(queue) {}
+  DeliveryQueue(DispatchQueue& queue) : queue_(WeakDispatchQueue(queue)) {}
+  DeliveryQueue(DispatchQueue* queue) {
+    if (queue != nullptr) queue_ = WeakDispatchQueue(queue);
+  }
+  DeliveryQueue(WeakDispatchQueue queue) : queue_(queue) {}
   DeliveryQueue(std::nullptr_t) {}
   // NOLINTEND
-  DispatchQueue* get() const { return queue_; }
+  // None: synchronous.
+  const std::optional<WeakDispatchQueue>& get() const { return queue_; }
 
  private:
-  DispatchQueue* queue_ = nullptr;
+  std::optional<WeakDispatchQueue> queue_;
 };
 
 struct SubscribeOptions {
@@ -150,8 +155,8 @@ class Published {
  private:
   struct Subscriber {
     Callback callback;
-    DispatchQueue* queue = nullptr;
-    std::optional<T> last;  // set when duplicates are dropped
+    std::optional<WeakDispatchQueue> queue;  // none: synchronous
+    std::optional<T> last;                   // set when duplicates are dropped
     std::atomic<bool> active{true};
   };
   struct Core {
@@ -171,7 +176,7 @@ class Published {
   }
 
   static void deliver(const std::shared_ptr<Subscriber>& s, const T& value) {
-    if (s->queue == nullptr) {
+    if (!s->queue) {
       if (s->active) s->callback(value);
       return;
     }

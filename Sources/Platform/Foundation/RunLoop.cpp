@@ -39,7 +39,7 @@ const RunLoopMode& RunLoop::eventTrackingMode = *new RunLoopMode("NSEventTrackin
 const RunLoopMode& RunLoop::modalPanelMode = *new RunLoopMode("NSModalPanelRunLoopMode");
 const RunLoopMode& RunLoop::commonModes = *new RunLoopMode("kCFRunLoopCommonModes");
 
-struct RunLoopCore {
+struct RunLoopCore : std::enable_shared_from_this<RunLoopCore> {
   ManualClock* manual = nullptr;
   // The default id (no thread) while the loop is unbound.
   std::atomic<std::thread::id> thread{};
@@ -54,8 +54,85 @@ struct RunLoopCore {
   std::vector<std::shared_ptr<RunLoopSource>> sources;
   std::vector<RunLoopMode> runningModes;
   bool stopRequested = false;
+  // The loop is gone: nothing is taken any more (a link or a thread may
+  // still hold the core for a moment).
+  bool closed = false;
 
   double now() const { return manual != nullptr ? manual->now() : systemUptime(); }
+
+  // What RunLoop and WeakRunLoop do alike.
+  void post(std::function<void()> job) {
+    if (!job) return;
+    std::lock_guard lock(mutex);
+    if (closed) return;
+    jobs.push_back(std::move(job));
+    poke();
+  }
+
+  std::shared_ptr<Timer> addTimer(double interval, bool repeats, std::function<void()> fire, const RunLoopMode& mode) {
+    auto timer = std::make_shared<Timer>(Timer::PrivateTag{}, interval, repeats, std::move(fire));
+    std::function<void()> released;
+    std::lock_guard lock(mutex);
+    timer->core_ = weak_from_this();
+    if (closed) {
+      timer->valid_ = false;
+      released = std::move(timer->fire_);
+      return timer;
+    }
+    timer->fireDate_ = now() + timer->interval_;
+    addMode(timer->modes_, mode);
+    timers.push_back(timer);
+    poke();
+    return timer;
+  }
+
+  void addTimer(const std::shared_ptr<Timer>& timer, const RunLoopMode& mode) {
+    std::lock_guard lock(mutex);
+    if (timer->core_.lock().get() != this) throw std::logic_error("a timer belongs to the loop that created it");
+    if (!timer->valid_ || closed) return;
+    addMode(timer->modes_, mode);
+    poke();
+  }
+
+  std::shared_ptr<RunLoopSource> addSource(std::function<void()> perform, const RunLoopMode& mode) {
+    auto source = std::make_shared<RunLoopSource>(RunLoopSource::PrivateTag{}, std::move(perform));
+    std::function<void()> released;
+    std::lock_guard lock(mutex);
+    source->core_ = weak_from_this();
+    if (closed) {
+      source->valid_ = false;
+      released = std::move(source->perform_);
+      return source;
+    }
+    addMode(source->modes_, mode);
+    sources.push_back(source);
+    return source;
+  }
+
+  void addSource(const std::shared_ptr<RunLoopSource>& source, const RunLoopMode& mode) {
+    std::lock_guard lock(mutex);
+    if (source->core_.lock().get() != this) throw std::logic_error("a source belongs to the loop that created it");
+    if (!source->valid_ || closed) return;
+    addMode(source->modes_, mode);
+    poke();
+  }
+
+  void removeSource(const std::shared_ptr<RunLoopSource>& source, const RunLoopMode& mode) {
+    std::lock_guard lock(mutex);
+    std::erase(source->modes_, mode);
+  }
+
+  std::optional<RunLoopMode> currentMode() const {
+    std::lock_guard lock(mutex);
+    if (runningModes.empty()) return std::nullopt;
+    return runningModes.back();
+  }
+
+  void stop() {
+    std::lock_guard lock(mutex);
+    stopRequested = true;
+    poke();
+  }
 
   void poke() {
     ++generation;
@@ -228,6 +305,10 @@ struct RunLoopCore {
   }
 
   RunLoop::RunResult run(double deadline, const RunLoopMode& mode, const std::function<bool()>* until) {
+    {
+      std::lock_guard lock(mutex);
+      if (closed) return RunLoop::RunResult::stopped;
+    }
     if (std::this_thread::get_id() != thread.load()) {
       throw std::logic_error("a run loop runs only on the thread it belongs to");
     }
@@ -381,6 +462,7 @@ RunLoop::~RunLoop() {
   std::vector<std::shared_ptr<RunLoopSource>> sources;
   {
     std::lock_guard lock(core_->mutex);
+    core_->closed = true;
     jobs.swap(core_->jobs);
     timers.swap(core_->timers);
     sources.swap(core_->sources);
@@ -408,59 +490,27 @@ bool RunLoop::isCurrent() const { return std::this_thread::get_id() == core_->th
 
 bool RunLoop::usesManualClock() const { return core_->manual != nullptr; }
 
-std::optional<RunLoopMode> RunLoop::currentMode() const {
-  std::lock_guard lock(core_->mutex);
-  if (core_->runningModes.empty()) return std::nullopt;
-  return core_->runningModes.back();
-}
+std::optional<RunLoopMode> RunLoop::currentMode() const { return core_->currentMode(); }
 
-void RunLoop::post(std::function<void()> job) {
-  if (!job) return;
-  std::lock_guard lock(core_->mutex);
-  core_->jobs.push_back(std::move(job));
-  core_->poke();
-}
+void RunLoop::post(std::function<void()> job) { core_->post(std::move(job)); }
 
 std::shared_ptr<Timer> RunLoop::addTimer(double interval, bool repeats, std::function<void()> fire,
                                          const RunLoopMode& mode) {
-  auto timer = std::make_shared<Timer>(Timer::PrivateTag{}, interval, repeats, std::move(fire));
-  std::lock_guard lock(core_->mutex);
-  timer->core_ = core_;
-  timer->fireDate_ = core_->now() + timer->interval_;
-  addMode(timer->modes_, mode);
-  core_->timers.push_back(timer);
-  core_->poke();
-  return timer;
+  return core_->addTimer(interval, repeats, std::move(fire), mode);
 }
 
-void RunLoop::addTimer(const std::shared_ptr<Timer>& timer, const RunLoopMode& mode) {
-  std::lock_guard lock(core_->mutex);
-  if (timer->core_.lock() != core_) throw std::logic_error("a timer belongs to the loop that created it");
-  if (!timer->valid_) return;
-  addMode(timer->modes_, mode);
-  core_->poke();
-}
+void RunLoop::addTimer(const std::shared_ptr<Timer>& timer, const RunLoopMode& mode) { core_->addTimer(timer, mode); }
 
 std::shared_ptr<RunLoopSource> RunLoop::addSource(std::function<void()> perform, const RunLoopMode& mode) {
-  auto source = std::make_shared<RunLoopSource>(RunLoopSource::PrivateTag{}, std::move(perform));
-  std::lock_guard lock(core_->mutex);
-  source->core_ = core_;
-  addMode(source->modes_, mode);
-  core_->sources.push_back(source);
-  return source;
+  return core_->addSource(std::move(perform), mode);
 }
 
 void RunLoop::addSource(const std::shared_ptr<RunLoopSource>& source, const RunLoopMode& mode) {
-  std::lock_guard lock(core_->mutex);
-  if (source->core_.lock() != core_) throw std::logic_error("a source belongs to the loop that created it");
-  if (!source->valid_) return;
-  addMode(source->modes_, mode);
-  core_->poke();
+  core_->addSource(source, mode);
 }
 
 void RunLoop::removeSource(const std::shared_ptr<RunLoopSource>& source, const RunLoopMode& mode) {
-  std::lock_guard lock(core_->mutex);
-  std::erase(source->modes_, mode);
+  core_->removeSource(source, mode);
 }
 
 RunLoop::RunResult RunLoop::runUntil(double deadline, const RunLoopMode& mode) {
@@ -474,10 +524,103 @@ RunLoop::RunResult RunLoop::run(const std::function<bool()>& until) {
   return core_->run(distantFuture, defaultMode, &until);
 }
 
-void RunLoop::stop() {
-  std::lock_guard lock(core_->mutex);
-  core_->stopRequested = true;
-  core_->poke();
+void RunLoop::stop() { core_->stop(); }
+
+// MARK: WeakRunLoop
+
+WeakRunLoop::WeakRunLoop(RunLoop& loop) : core_(loop.core_) {}
+
+WeakRunLoop::WeakRunLoop(RunLoop* loop) {
+  if (loop != nullptr) core_ = loop->core_;
+}
+
+bool WeakRunLoop::expired() const {
+  const auto core = core_.lock();
+  if (!core) return true;
+  std::lock_guard lock(core->mutex);
+  return core->closed;
+}
+
+bool WeakRunLoop::operator==(const WeakRunLoop& other) const {
+  return !core_.owner_before(other.core_) && !other.core_.owner_before(core_);
+}
+
+bool WeakRunLoop::refersTo(const RunLoop& loop) const { return core_.lock() == loop.core_; }
+
+double WeakRunLoop::now() const {
+  const auto core = core_.lock();
+  if (!core) return 0;
+  {
+    // The virtual clock of a loop that went need not be there any more.
+    std::lock_guard lock(core->mutex);
+    if (core->closed) return 0;
+  }
+  return core->now();
+}
+
+bool WeakRunLoop::isCurrent() const {
+  const auto core = core_.lock();
+  return core && std::this_thread::get_id() == core->thread.load();
+}
+
+bool WeakRunLoop::usesManualClock() const {
+  const auto core = core_.lock();
+  return core && core->manual != nullptr;
+}
+
+std::optional<RunLoopMode> WeakRunLoop::currentMode() const {
+  const auto core = core_.lock();
+  return core ? core->currentMode() : std::nullopt;
+}
+
+void WeakRunLoop::post(std::function<void()> job) const {
+  if (const auto core = core_.lock()) core->post(std::move(job));
+}
+
+std::shared_ptr<Timer> WeakRunLoop::addTimer(double interval, bool repeats, std::function<void()> fire,
+                                             const RunLoopMode& mode) const {
+  if (const auto core = core_.lock()) return core->addTimer(interval, repeats, std::move(fire), mode);
+  // Born invalid: it never fires, and holds nothing of its callback.
+  auto timer = std::make_shared<Timer>(Timer::PrivateTag{}, interval, repeats, std::function<void()>{});
+  timer->valid_ = false;
+  return timer;
+}
+
+void WeakRunLoop::addTimer(const std::shared_ptr<Timer>& timer, const RunLoopMode& mode) const {
+  if (const auto core = core_.lock()) core->addTimer(timer, mode);
+}
+
+std::shared_ptr<RunLoopSource> WeakRunLoop::addSource(std::function<void()> perform, const RunLoopMode& mode) const {
+  if (const auto core = core_.lock()) return core->addSource(std::move(perform), mode);
+  auto source = std::make_shared<RunLoopSource>(RunLoopSource::PrivateTag{}, std::function<void()>{});
+  source->valid_ = false;
+  return source;
+}
+
+void WeakRunLoop::addSource(const std::shared_ptr<RunLoopSource>& source, const RunLoopMode& mode) const {
+  if (const auto core = core_.lock()) core->addSource(source, mode);
+}
+
+void WeakRunLoop::removeSource(const std::shared_ptr<RunLoopSource>& source, const RunLoopMode& mode) const {
+  if (const auto core = core_.lock()) core->removeSource(source, mode);
+}
+
+RunLoop::RunResult WeakRunLoop::runUntil(double deadline, const RunLoopMode& mode) const {
+  if (const auto core = core_.lock()) return core->run(deadline, mode, nullptr);
+  return RunLoop::RunResult::stopped;
+}
+
+RunLoop::RunResult WeakRunLoop::runPending(const RunLoopMode& mode) const { return runUntil(now(), mode); }
+
+RunLoop::RunResult WeakRunLoop::run(const std::function<bool()>& until) const {
+  const auto core = core_.lock();
+  if (!core) return RunLoop::RunResult::stopped;
+  if (!until) return core->run(RunLoop::distantFuture, RunLoop::defaultMode, nullptr);
+  return core->run(RunLoop::distantFuture, RunLoop::defaultMode, &until);
+}
+
+void WeakRunLoop::stop() const {
+  if (const auto core = core_.lock()) core->stop();
 }
 
 }  // namespace platform

@@ -15,12 +15,20 @@
 //
 // Threads. A loop belongs to the thread that created it, or, made
 // `Unbound`, to the thread that later binds it (a program's main loop is
-// bound by its composition root), and runs only there. `post`, `stop`, signalling a
-// source and invalidating a timer are safe from any thread; callbacks always
-// run on the loop's thread, with no lock held, so they may add or remove work
-// and may run the loop again (`runUntil` nests: the input-source switcher and
-// the input method spin the loop while they wait). A timer or source is never
-// re-entered by a nested run while its own callback is on the stack.
+// bound by its composition root), and runs only there. `post`, `stop`,
+// signalling a source and invalidating a timer are safe from any thread;
+// callbacks always run on the loop's thread, with no lock held, so they may
+// add or remove work and may run the loop again (`runUntil` nests: the
+// input-source switcher and the input method spin the loop while they wait).
+// A timer or source is never re-entered by a nested run while its own
+// callback is on the stack.
+//
+// Lifetime. The loop's owner (a composition root, a queue) decides when it
+// goes; everything else that keeps it holds a WeakRunLoop, and every timer
+// and source knows its loop the same way. When the loop goes, what is
+// registered on it is invalidated and its callbacks released; a timer,
+// source or link that outlives it does nothing from then on, so no order of
+// teardown reaches a loop that is gone.
 //
 // Time. A live loop reads the system uptime and sleeps on a condition
 // variable, woken early by posted work and signals. A loop built over a
@@ -44,6 +52,7 @@ namespace platform {
 using RunLoopMode = std::string;
 
 class RunLoop;
+class WeakRunLoop;
 struct RunLoopCore;
 
 // A repeating or one-shot timer. The loop keeps a scheduled timer alive until
@@ -70,6 +79,7 @@ class Timer {
 
  private:
   friend class RunLoop;
+  friend class WeakRunLoop;
   friend struct RunLoopCore;
   struct PrivateTag {};
 
@@ -104,6 +114,7 @@ class RunLoopSource {
 
  private:
   friend class RunLoop;
+  friend class WeakRunLoop;
   friend struct RunLoopCore;
   struct PrivateTag {};
 
@@ -192,9 +203,67 @@ class RunLoop {
   static constexpr double distantFuture = std::numeric_limits<double>::infinity();
 
  private:
+  friend class WeakRunLoop;
   struct OnThread {};
   RunLoop(OnThread, std::thread::id thread);
   std::shared_ptr<RunLoopCore> core_;
+};
+
+// A loop as something that works on it without owning it keeps it: a
+// service made over the main loop, a tap's or a device's registration that
+// must leave it, a queue bound to it, a scheduler. It keeps nothing of the
+// loop alive. While the loop lives, each call is the loop's own; once it is
+// gone (or for a link to no loop) each does nothing: a job posted is
+// dropped, a timer or source added is made invalid and never runs,
+// removeSource() and stop() change nothing, a run answers `stopped` at once,
+// now() answers 0 and isCurrent() and usesManualClock() false.
+//
+//   class PowerWatcher {
+//    public:
+//     explicit PowerWatcher(platform::WeakRunLoop loop) : loop_(loop) {}
+//     ~PowerWatcher() { loop_.removeSource(source_, mode_); }  // harmless once the loop went
+//    private:
+//     platform::WeakRunLoop loop_;
+//     ...
+//
+// Made from the loop (implicitly, so whatever takes a link is handed the
+// loop itself) and copied freely; any thread, as the loop's own calls.
+class WeakRunLoop {
+ public:
+  // A link to no loop.
+  WeakRunLoop() = default;
+  // NOLINTBEGIN(google-explicit-constructor): handed the loop wherever a link is taken
+  WeakRunLoop(RunLoop& loop);
+  // Null: a link to no loop.
+  WeakRunLoop(RunLoop* loop);
+  // NOLINTEND(google-explicit-constructor)
+
+  // True once the loop is gone, and for a link to no loop.
+  bool expired() const;
+  // Whether both link the same loop (two links to no loop are the same).
+  bool operator==(const WeakRunLoop& other) const;
+  bool refersTo(const RunLoop& loop) const;
+
+  double now() const;
+  bool isCurrent() const;
+  bool usesManualClock() const;
+  std::optional<RunLoopMode> currentMode() const;
+
+  void post(std::function<void()> job) const;
+  std::shared_ptr<Timer> addTimer(double interval, bool repeats, std::function<void()> fire,
+                                  const RunLoopMode& mode = RunLoop::defaultMode) const;
+  void addTimer(const std::shared_ptr<Timer>& timer, const RunLoopMode& mode) const;
+  std::shared_ptr<RunLoopSource> addSource(std::function<void()> perform,
+                                           const RunLoopMode& mode = RunLoop::defaultMode) const;
+  void addSource(const std::shared_ptr<RunLoopSource>& source, const RunLoopMode& mode) const;
+  void removeSource(const std::shared_ptr<RunLoopSource>& source, const RunLoopMode& mode) const;
+  RunLoop::RunResult runUntil(double deadline, const RunLoopMode& mode = RunLoop::defaultMode) const;
+  RunLoop::RunResult runPending(const RunLoopMode& mode = RunLoop::defaultMode) const;
+  RunLoop::RunResult run(const std::function<bool()>& until = {}) const;
+  void stop() const;
+
+ private:
+  std::weak_ptr<RunLoopCore> core_;
 };
 
 }  // namespace platform

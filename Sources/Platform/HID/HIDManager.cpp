@@ -51,16 +51,16 @@ void HIDDevice::registerInputReportCallback(std::span<std::uint8_t> buffer, Inpu
   std::swap(callback_, callback);
 }
 
-void HIDDevice::scheduleWithRunLoop(RunLoop& loop, const RunLoopMode& mode) {
+void HIDDevice::scheduleWithRunLoop(WeakRunLoop loop, const RunLoopMode& mode) {
   std::lock_guard lock(*lock_);
-  loop_ = &loop;
+  loop_ = loop;
   mode_ = mode;
 }
 
-void HIDDevice::unscheduleFromRunLoop(RunLoop& loop, const RunLoopMode& mode) {
+void HIDDevice::unscheduleFromRunLoop(WeakRunLoop loop, const RunLoopMode& mode) {
   std::lock_guard lock(*lock_);
-  if (loop_ != &loop || mode_ != mode) return;
-  loop_ = nullptr;
+  if (!loop_ || *loop_ != loop || mode_ != mode) return;
+  loop_.reset();
   cancelPending();
 }
 
@@ -89,12 +89,13 @@ IOReturn HIDDevice::setReport(HIDReportType type, std::uint32_t reportID, std::s
 
 void HIDDevice::schedule(HIDInputReport report) {
   // A device nobody listens to on a run loop talks into the void.
-  if (loop_ == nullptr || !open_) return;
+  if (!loop_ || !open_) return;
   std::weak_ptr<HIDDevice> weak = weak_from_this();
-  if (!loop_->isCurrent()) {
+  const WeakRunLoop loop = *loop_;
+  if (!loop.isCurrent()) {
     // From another thread: the loop makes the timer itself (one over a
     // manual clock takes timers from its own thread only).
-    loop_->post([weak, loop = loop_, report = std::move(report)]() mutable {
+    loop.post([weak, loop, report = std::move(report)]() mutable {
       const auto self = weak.lock();
       if (!self) return;
       std::lock_guard lock(*self->lock_);
@@ -103,7 +104,7 @@ void HIDDevice::schedule(HIDInputReport report) {
     return;
   }
   std::erase_if(pending_, [](const std::shared_ptr<Timer>& t) { return !t->isValid(); });
-  pending_.push_back(loop_->addTimer(
+  pending_.push_back(loop.addTimer(
       std::max(0.0, report.after + replyDelay_), false,
       [weak, bytes = std::move(report.bytes)] {
         if (auto self = weak.lock()) self->deliver(bytes);
@@ -113,7 +114,7 @@ void HIDDevice::schedule(HIDInputReport report) {
 
 void HIDDevice::deliver(const std::vector<std::uint8_t>& bytes) {
   std::unique_lock lock(*lock_);
-  if (!open_ || loop_ == nullptr || !callback_) return;
+  if (!open_ || !loop_ || !callback_) return;
   const std::size_t length = std::min(bytes.size(), buffer_.size());
   if (length > 0) std::memcpy(buffer_.data(), bytes.data(), length);
   const std::uint32_t reportID = bytes.empty() ? 0 : bytes[0];
@@ -129,39 +130,63 @@ void HIDDevice::cancelPending() {
   pending_.clear();
 }
 
+// MARK: System state
+
+// What a system's managers and connections find while it lives; guarded by
+// the system's lock.
+struct HIDSystemState {
+  std::shared_ptr<std::mutex> lock = std::make_shared<std::mutex>();
+  std::vector<std::shared_ptr<HIDDevice>> devices;
+  // The system service and its parameters; a fresh machine has the special
+  // features on its top row.
+  bool systemServicePresent = true;
+  std::map<std::string, std::uint32_t> parameters{{HIDSystem::parameterFunctionKeyMode, 0}};
+  std::optional<IOReturn> connectionRefusal;
+  std::optional<IOReturn> readRefusal;
+  std::optional<IOReturn> writeRefusal;
+  int openConnections = 0;
+  int parameterWrites = 0;
+  std::vector<HIDManager*> managers;
+  double enumerationDelay = 0;
+  int openManagers = 0;
+  int scheduledManagers = 0;
+};
+
 // MARK: Manager
 
-HIDManager::HIDManager(HIDSystem& system) : system_(system) {
-  std::lock_guard lock(*system_.lock_);
-  system_.managers_.push_back(this);
+HIDManager::HIDManager(HIDSystem& system) : lock_(system.state_->lock), system_(system.state_) {
+  std::lock_guard lock(*lock_);
+  system.state_->managers.push_back(this);
 }
 
 HIDManager::~HIDManager() {
-  std::lock_guard lock(*system_.lock_);
-  std::erase(system_.managers_, this);
+  std::lock_guard lock(*lock_);
   for (const auto& notice : notices_) notice->invalidate();
   if (enumeration_) enumeration_->invalidate();
-  if (open_) --system_.openManagers_;
-  if (loop_ != nullptr) --system_.scheduledManagers_;
+  const auto system = system_.lock();
+  if (!system) return;
+  std::erase(system->managers, this);
+  if (open_) --system->openManagers;
+  if (loop_) --system->scheduledManagers;
 }
 
 void HIDManager::setDeviceMatching(PlistValue::Dictionary matching) {
-  std::lock_guard lock(*system_.lock_);
+  std::lock_guard lock(*lock_);
   matchings_ = {std::move(matching)};
 }
 
 void HIDManager::setDeviceMatchingMultiple(std::vector<PlistValue::Dictionary> matchings) {
-  std::lock_guard lock(*system_.lock_);
+  std::lock_guard lock(*lock_);
   matchings_ = std::move(matchings);
 }
 
 void HIDManager::registerDeviceMatchingCallback(DeviceCallback callback) {
-  std::lock_guard lock(*system_.lock_);
+  std::lock_guard lock(*lock_);
   std::swap(matchingCallback_, callback);
 }
 
 void HIDManager::registerDeviceRemovalCallback(DeviceCallback callback) {
-  std::lock_guard lock(*system_.lock_);
+  std::lock_guard lock(*lock_);
   std::swap(removalCallback_, callback);
 }
 
@@ -179,18 +204,19 @@ bool HIDManager::matches(const HIDDevice& device) const {
 }
 
 void HIDManager::post(std::function<void()> work) {
-  if (!loop_->isCurrent()) {
+  const WeakRunLoop loop = *loop_;
+  if (!loop.isCurrent()) {
     // From another thread: the loop makes the notice itself, unless the
     // manager has gone or stopped listening by then.
-    loop_->post([alive = std::weak_ptr<int>(alive_), this, loop = loop_, work = std::move(work)]() mutable {
+    loop.post([alive = std::weak_ptr<int>(alive_), this, loop, work = std::move(work)]() mutable {
       if (alive.expired()) return;
-      std::lock_guard lock(*system_.lock_);
+      std::lock_guard lock(*lock_);
       if (loop_ == loop && listening()) post(std::move(work));
     });
     return;
   }
   std::erase_if(notices_, [](const std::shared_ptr<Timer>& t) { return !t->isValid(); });
-  notices_.push_back(loop_->addTimer(0, false, std::move(work), mode_));
+  notices_.push_back(loop.addTimer(0, false, std::move(work), mode_));
 }
 
 void HIDManager::deviceAttached(const std::shared_ptr<HIDDevice>& device) {
@@ -198,9 +224,10 @@ void HIDManager::deviceAttached(const std::shared_ptr<HIDDevice>& device) {
   post([this, device] {
     DeviceCallback callback;
     {
-      std::lock_guard lock(*system_.lock_);
+      std::lock_guard lock(*lock_);
       // Unplugged again before the loop got to it.
-      if (std::find(system_.devices_.begin(), system_.devices_.end(), device) == system_.devices_.end()) return;
+      const auto system = system_.lock();
+      if (!system || std::find(system->devices.begin(), system->devices.end(), device) == system->devices.end()) return;
       if (std::find(devices_.begin(), devices_.end(), device) != devices_.end()) return;
       devices_.push_back(device);
       callback = matchingCallback_;
@@ -214,7 +241,7 @@ void HIDManager::deviceDetached(const std::shared_ptr<HIDDevice>& device) {
   post([this, device] {
     DeviceCallback callback;
     {
-      std::lock_guard lock(*system_.lock_);
+      std::lock_guard lock(*lock_);
       const auto it = std::find(devices_.begin(), devices_.end(), device);
       if (it == devices_.end()) return;
       devices_.erase(it);
@@ -224,35 +251,37 @@ void HIDManager::deviceDetached(const std::shared_ptr<HIDDevice>& device) {
   });
 }
 
-void HIDManager::scheduleWithRunLoop(RunLoop& loop, const RunLoopMode& mode) {
-  std::lock_guard lock(*system_.lock_);
-  if (loop_ == nullptr) ++system_.scheduledManagers_;
-  loop_ = &loop;
+void HIDManager::scheduleWithRunLoop(WeakRunLoop loop, const RunLoopMode& mode) {
+  std::lock_guard lock(*lock_);
+  const auto system = system_.lock();
+  if (!loop_ && system) ++system->scheduledManagers;
+  loop_ = loop;
   mode_ = mode;
   startEnumeration();
 }
 
-void HIDManager::unscheduleFromRunLoop(RunLoop& loop, const RunLoopMode& mode) {
-  std::lock_guard lock(*system_.lock_);
-  if (loop_ != &loop || mode_ != mode) return;
-  loop_ = nullptr;
-  --system_.scheduledManagers_;
+void HIDManager::unscheduleFromRunLoop(WeakRunLoop loop, const RunLoopMode& mode) {
+  std::lock_guard lock(*lock_);
+  if (!loop_ || *loop_ != loop || mode_ != mode) return;
+  loop_.reset();
+  if (const auto system = system_.lock()) --system->scheduledManagers;
   dropPending();
 }
 
 IOReturn HIDManager::open() {
-  std::lock_guard lock(*system_.lock_);
-  if (!open_) ++system_.openManagers_;
+  std::lock_guard lock(*lock_);
+  const auto system = system_.lock();
+  if (!open_ && system) ++system->openManagers;
   open_ = true;
   startEnumeration();
   return hidReturn::success;
 }
 
 IOReturn HIDManager::close() {
-  std::lock_guard lock(*system_.lock_);
+  std::lock_guard lock(*lock_);
   if (!open_) return hidReturn::notOpen;
   open_ = false;
-  --system_.openManagers_;
+  if (const auto system = system_.lock()) --system->openManagers;
   dropPending();
   return hidReturn::success;
 }
@@ -267,15 +296,17 @@ void HIDManager::dropPending() {
 }
 
 void HIDManager::startEnumeration() {
-  if (!open_ || loop_ == nullptr || enumerated_ || enumeration_) return;
-  if (system_.enumerationDelay_ == 0) {
+  if (!open_ || !loop_ || enumerated_ || enumeration_) return;
+  const auto system = system_.lock();
+  if (!system) return;
+  if (system->enumerationDelay == 0) {
     collect();
     return;
   }
   enumeration_ = loop_->addTimer(
-      system_.enumerationDelay_, false,
+      system->enumerationDelay, false,
       [this] {
-        std::lock_guard lock(*system_.lock_);
+        std::lock_guard lock(*lock_);
         collect();
       },
       mode_);
@@ -283,15 +314,17 @@ void HIDManager::startEnumeration() {
 
 void HIDManager::collect() {
   devices_.clear();
-  for (const auto& device : system_.devices_) {
-    if (matches(*device)) devices_.push_back(device);
+  if (const auto system = system_.lock()) {
+    for (const auto& device : system->devices) {
+      if (matches(*device)) devices_.push_back(device);
+    }
   }
   enumerated_ = true;
   // The collected devices are reported on the loop, like later arrivals.
   post([this, collected = devices_] {
     DeviceCallback callback;
     {
-      std::lock_guard lock(*system_.lock_);
+      std::lock_guard lock(*lock_);
       callback = matchingCallback_;
     }
     // The callback may attach or detach devices; report from the copy.
@@ -301,7 +334,7 @@ void HIDManager::collect() {
 }
 
 std::optional<std::vector<std::shared_ptr<HIDDevice>>> HIDManager::copyDevices() const {
-  std::lock_guard lock(*system_.lock_);
+  std::lock_guard lock(*lock_);
   if (devices_.empty()) return std::nullopt;
   return devices_;
 }
@@ -311,48 +344,59 @@ std::optional<std::vector<std::shared_ptr<HIDDevice>>> HIDManager::copyDevices()
 HIDSystem::HIDSystem() : HIDSystem(Options{}) {}
 
 HIDSystem::HIDSystem(Options options)
-    : readRefusal_(options.parameterReadRefusal), control_(std::make_unique<Control>(*this)) {}
+    : state_(std::make_shared<HIDSystemState>()), control_(std::make_unique<Control>(*this)) {
+  state_->readRefusal = options.parameterReadRefusal;
+}
+
 HIDSystem::~HIDSystem() = default;
 
 bool HIDSystem::hasSystemService() const {
-  std::lock_guard lock(*lock_);
-  return systemServicePresent_;
+  std::lock_guard lock(*state_->lock);
+  return state_->systemServicePresent;
 }
 
 std::unique_ptr<HIDParameterConnection> HIDSystem::openParameterConnection(IOReturn* status) {
-  std::lock_guard lock(*lock_);
+  std::lock_guard lock(*state_->lock);
   IOReturn result = hidReturn::success;
-  if (!systemServicePresent_)
+  if (!state_->systemServicePresent)
     result = hidReturn::notFound;
-  else if (connectionRefusal_)
-    result = *connectionRefusal_;
+  else if (state_->connectionRefusal)
+    result = *state_->connectionRefusal;
   if (status != nullptr) *status = result;
   if (result != hidReturn::success) return nullptr;
-  ++openConnections_;
-  return std::unique_ptr<HIDParameterConnection>(new HIDParameterConnection(*this));
+  ++state_->openConnections;
+  return std::unique_ptr<HIDParameterConnection>(new HIDParameterConnection(state_));
 }
 
 // MARK: Parameters
 
+HIDParameterConnection::HIDParameterConnection(const std::shared_ptr<HIDSystemState>& system) : system_(system) {}
+
 HIDParameterConnection::~HIDParameterConnection() {
-  std::lock_guard lock(*system_.lock_);
-  --system_.openConnections_;
+  const auto system = system_.lock();
+  if (!system) return;
+  std::lock_guard lock(*system->lock);
+  --system->openConnections;
 }
 
 IOReturn HIDParameterConnection::getParameter(const std::string& name, std::uint32_t& value) const {
-  std::lock_guard lock(*system_.lock_);
-  if (system_.readRefusal_) return *system_.readRefusal_;
-  const auto it = system_.parameters_.find(name);
-  if (it == system_.parameters_.end()) return hidReturn::badArgument;
+  const auto system = system_.lock();
+  if (!system) return hidReturn::notOpen;
+  std::lock_guard lock(*system->lock);
+  if (system->readRefusal) return *system->readRefusal;
+  const auto it = system->parameters.find(name);
+  if (it == system->parameters.end()) return hidReturn::badArgument;
   value = it->second;
   return hidReturn::success;
 }
 
 IOReturn HIDParameterConnection::setParameter(const std::string& name, std::uint32_t value) {
-  std::lock_guard lock(*system_.lock_);
-  if (system_.writeRefusal_) return *system_.writeRefusal_;
-  system_.parameters_[name] = value;
-  ++system_.parameterWrites_;
+  const auto system = system_.lock();
+  if (!system) return hidReturn::notOpen;
+  std::lock_guard lock(*system->lock);
+  if (system->writeRefusal) return *system->writeRefusal;
+  system->parameters[name] = value;
+  ++system->parameterWrites;
   return hidReturn::success;
 }
 
@@ -361,133 +405,133 @@ IOReturn HIDParameterConnection::setParameter(const std::string& name, std::uint
 std::shared_ptr<HIDDevice> HIDSystem::Control::attach(PlistValue::Dictionary properties,
                                                       HIDDevice::Responder responder) {
   auto device =
-      std::make_shared<HIDDevice>(HIDDevice::PrivateTag{}, system_.lock_, std::move(properties), std::move(responder));
-  std::lock_guard lock(*system_.lock_);
-  system_.devices_.push_back(device);
-  for (HIDManager* manager : system_.managers_) manager->deviceAttached(device);
+      std::make_shared<HIDDevice>(HIDDevice::PrivateTag{}, system_.lock, std::move(properties), std::move(responder));
+  std::lock_guard lock(*system_.lock);
+  system_.devices.push_back(device);
+  for (HIDManager* manager : system_.managers) manager->deviceAttached(device);
   return device;
 }
 
 void HIDSystem::Control::detach(const std::shared_ptr<HIDDevice>& device) {
-  std::lock_guard lock(*system_.lock_);
-  const auto it = std::find(system_.devices_.begin(), system_.devices_.end(), device);
-  if (it == system_.devices_.end()) return;
-  system_.devices_.erase(it);
-  for (HIDManager* manager : system_.managers_) manager->deviceDetached(device);
+  std::lock_guard lock(*system_.lock);
+  const auto it = std::find(system_.devices.begin(), system_.devices.end(), device);
+  if (it == system_.devices.end()) return;
+  system_.devices.erase(it);
+  for (HIDManager* manager : system_.managers) manager->deviceDetached(device);
 }
 
 void HIDSystem::Control::setResponder(HIDDevice& device, HIDDevice::Responder responder) {
   auto replaced = responder ? std::make_shared<HIDDevice::Responder>(std::move(responder)) : nullptr;
-  std::lock_guard lock(*system_.lock_);
+  std::lock_guard lock(*system_.lock);
   std::swap(device.responder_, replaced);
 }
 
 void HIDSystem::Control::setEnumerationDelay(double seconds) {
-  std::lock_guard lock(*system_.lock_);
-  system_.enumerationDelay_ = std::max(0.0, seconds);
+  std::lock_guard lock(*system_.lock);
+  system_.enumerationDelay = std::max(0.0, seconds);
 }
 
 void HIDSystem::Control::refuseOpen(HIDDevice& device, std::optional<IOReturn> status) {
-  std::lock_guard lock(*system_.lock_);
+  std::lock_guard lock(*system_.lock);
   device.openRefusal_ = status;
 }
 
 void HIDSystem::Control::refuseSends(HIDDevice& device, IOReturn status, int count) {
-  std::lock_guard lock(*system_.lock_);
+  std::lock_guard lock(*system_.lock);
   device.sendRefusal_ = status;
   device.refusedSends_ = std::max(0, count);
 }
 
 void HIDSystem::Control::dropReplies(HIDDevice& device, int count) {
-  std::lock_guard lock(*system_.lock_);
+  std::lock_guard lock(*system_.lock);
   device.droppedReplies_ = std::max(0, count);
 }
 
 void HIDSystem::Control::setReplyDelay(HIDDevice& device, double seconds) {
-  std::lock_guard lock(*system_.lock_);
+  std::lock_guard lock(*system_.lock);
   device.replyDelay_ = seconds;
 }
 
 void HIDSystem::Control::sendInputReport(HIDDevice& device, std::vector<std::uint8_t> bytes, double after) {
-  std::lock_guard lock(*system_.lock_);
+  std::lock_guard lock(*system_.lock);
   device.schedule({std::move(bytes), after - device.replyDelay_});
 }
 
 int HIDSystem::Control::opens(const HIDDevice& device) const {
-  std::lock_guard lock(*system_.lock_);
+  std::lock_guard lock(*system_.lock);
   return device.opens_;
 }
 
 int HIDSystem::Control::closes(const HIDDevice& device) const {
-  std::lock_guard lock(*system_.lock_);
+  std::lock_guard lock(*system_.lock);
   return device.closes_;
 }
 
 bool HIDSystem::Control::isOpen(const HIDDevice& device) const {
-  std::lock_guard lock(*system_.lock_);
+  std::lock_guard lock(*system_.lock);
   return device.open_;
 }
 
 bool HIDSystem::Control::isScheduled(const HIDDevice& device) const {
-  std::lock_guard lock(*system_.lock_);
-  return device.loop_ != nullptr;
+  std::lock_guard lock(*system_.lock);
+  return device.loop_.has_value();
 }
 
 bool HIDSystem::Control::hasCallback(const HIDDevice& device) const {
-  std::lock_guard lock(*system_.lock_);
+  std::lock_guard lock(*system_.lock);
   return static_cast<bool>(device.callback_);
 }
 
 int HIDSystem::Control::openManagers() const {
-  std::lock_guard lock(*system_.lock_);
-  return system_.openManagers_;
+  std::lock_guard lock(*system_.lock);
+  return system_.openManagers;
 }
 
 void HIDSystem::Control::setSystemServicePresent(bool present) {
-  std::lock_guard lock(*system_.lock_);
-  system_.systemServicePresent_ = present;
+  std::lock_guard lock(*system_.lock);
+  system_.systemServicePresent = present;
 }
 
 void HIDSystem::Control::refuseParameterConnection(std::optional<IOReturn> status) {
-  std::lock_guard lock(*system_.lock_);
-  system_.connectionRefusal_ = status;
+  std::lock_guard lock(*system_.lock);
+  system_.connectionRefusal = status;
 }
 
 void HIDSystem::Control::refuseParameterReads(std::optional<IOReturn> status) {
-  std::lock_guard lock(*system_.lock_);
-  system_.readRefusal_ = status;
+  std::lock_guard lock(*system_.lock);
+  system_.readRefusal = status;
 }
 
 void HIDSystem::Control::refuseParameterWrites(std::optional<IOReturn> status) {
-  std::lock_guard lock(*system_.lock_);
-  system_.writeRefusal_ = status;
+  std::lock_guard lock(*system_.lock);
+  system_.writeRefusal = status;
 }
 
 void HIDSystem::Control::setParameter(const std::string& name, std::uint32_t value) {
-  std::lock_guard lock(*system_.lock_);
-  system_.parameters_[name] = value;
+  std::lock_guard lock(*system_.lock);
+  system_.parameters[name] = value;
 }
 
 std::optional<std::uint32_t> HIDSystem::Control::parameter(const std::string& name) const {
-  std::lock_guard lock(*system_.lock_);
-  const auto it = system_.parameters_.find(name);
-  if (it == system_.parameters_.end()) return std::nullopt;
+  std::lock_guard lock(*system_.lock);
+  const auto it = system_.parameters.find(name);
+  if (it == system_.parameters.end()) return std::nullopt;
   return it->second;
 }
 
 int HIDSystem::Control::parameterWrites() const {
-  std::lock_guard lock(*system_.lock_);
-  return system_.parameterWrites_;
+  std::lock_guard lock(*system_.lock);
+  return system_.parameterWrites;
 }
 
 int HIDSystem::Control::openParameterConnections() const {
-  std::lock_guard lock(*system_.lock_);
-  return system_.openConnections_;
+  std::lock_guard lock(*system_.lock);
+  return system_.openConnections;
 }
 
 int HIDSystem::Control::scheduledManagers() const {
-  std::lock_guard lock(*system_.lock_);
-  return system_.scheduledManagers_;
+  std::lock_guard lock(*system_.lock);
+  return system_.scheduledManagers;
 }
 
 }  // namespace platform

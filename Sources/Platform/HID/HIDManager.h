@@ -87,6 +87,7 @@ struct HIDInputReport {
 };
 
 class HIDSystem;
+struct HIDSystemState;
 
 class HIDParameterConnection {
  public:
@@ -96,13 +97,14 @@ class HIDParameterConnection {
 
   // Reads a parameter into `value`; an error for a parameter the system does
   // not keep, or when reading is refused (`value` is then left as it was).
+  // Once the system is gone, both answer notOpen.
   IOReturn getParameter(const std::string& name, std::uint32_t& value) const;
   IOReturn setParameter(const std::string& name, std::uint32_t value);
 
  private:
   friend class HIDSystem;
-  explicit HIDParameterConnection(HIDSystem& system) : system_(system) {}
-  HIDSystem& system_;
+  explicit HIDParameterConnection(const std::shared_ptr<HIDSystemState>& system);
+  std::weak_ptr<HIDSystemState> system_;
 };
 
 class HIDDevice : public std::enable_shared_from_this<HIDDevice> {
@@ -124,8 +126,8 @@ class HIDDevice : public std::enable_shared_from_this<HIDDevice> {
   IOReturn close();  // also stops its reports and forgets the callback
   // The buffer must stay valid until the device is unscheduled or closed.
   void registerInputReportCallback(std::span<std::uint8_t> buffer, InputReportCallback callback);
-  void scheduleWithRunLoop(RunLoop& loop, const RunLoopMode& mode);
-  void unscheduleFromRunLoop(RunLoop& loop, const RunLoopMode& mode);
+  void scheduleWithRunLoop(WeakRunLoop loop, const RunLoopMode& mode);
+  void unscheduleFromRunLoop(WeakRunLoop loop, const RunLoopMode& mode);
   // Sends `report` (its report id byte included when the device uses ids);
   // notOpen unless the device is open.
   IOReturn setReport(HIDReportType type, std::uint32_t reportID, std::span<const std::uint8_t> report);
@@ -155,7 +157,7 @@ class HIDDevice : public std::enable_shared_from_this<HIDDevice> {
   const PlistValue::Dictionary properties_;
   std::shared_ptr<Responder> responder_;
   bool open_ = false;
-  RunLoop* loop_ = nullptr;
+  std::optional<WeakRunLoop> loop_;  // none: not scheduled
   RunLoopMode mode_;
   std::span<std::uint8_t> buffer_;
   InputReportCallback callback_;
@@ -176,6 +178,8 @@ class HIDManager {
   // Called with the result and the device that matched or was removed.
   using DeviceCallback = std::function<void(IOReturn result, const std::shared_ptr<HIDDevice>& device)>;
 
+  // The manager may outlive the system: it then finds nothing, and its
+  // undelivered notices are dropped.
   explicit HIDManager(HIDSystem& system);
   ~HIDManager();
   HIDManager(const HIDManager&) = delete;
@@ -186,8 +190,8 @@ class HIDManager {
   void setDeviceMatchingMultiple(std::vector<PlistValue::Dictionary> matchings);
   void registerDeviceMatchingCallback(DeviceCallback callback);
   void registerDeviceRemovalCallback(DeviceCallback callback);
-  void scheduleWithRunLoop(RunLoop& loop, const RunLoopMode& mode);
-  void unscheduleFromRunLoop(RunLoop& loop, const RunLoopMode& mode);
+  void scheduleWithRunLoop(WeakRunLoop loop, const RunLoopMode& mode);
+  void unscheduleFromRunLoop(WeakRunLoop loop, const RunLoopMode& mode);
   IOReturn open();
   IOReturn close();
   // The devices collected so far; none when there are none.
@@ -201,14 +205,16 @@ class HIDManager {
   // Closed or unscheduled: the enumeration and undelivered notices go.
   void dropPending();
   bool matches(const HIDDevice& device) const;
-  bool listening() const { return open_ && loop_ != nullptr && enumerated_; }
+  bool listening() const { return open_ && loop_ && enumerated_; }
   void deviceAttached(const std::shared_ptr<HIDDevice>& device);
   void deviceDetached(const std::shared_ptr<HIDDevice>& device);
   // Runs `work` on the manager's loop, in its mode, unless it stops
   // listening first.
   void post(std::function<void()> work);
 
-  HIDSystem& system_;
+  // The system's lock, which the manager may outlive, and the system.
+  std::shared_ptr<std::mutex> lock_;
+  std::weak_ptr<HIDSystemState> system_;
   // Tells work posted from another thread whether the manager still exists.
   std::shared_ptr<int> alive_ = std::make_shared<int>();
   std::vector<PlistValue::Dictionary> matchings_;
@@ -216,7 +222,7 @@ class HIDManager {
   DeviceCallback removalCallback_;
   bool enumerated_ = false;
   std::vector<std::shared_ptr<Timer>> notices_;
-  RunLoop* loop_ = nullptr;
+  std::optional<WeakRunLoop> loop_;  // none: not scheduled
   RunLoopMode mode_;
   bool open_ = false;
   std::shared_ptr<Timer> enumeration_;
@@ -256,24 +262,10 @@ class HIDSystem {
   std::unique_ptr<HIDParameterConnection> openParameterConnection(IOReturn* status = nullptr);
 
  private:
-  friend class HIDManager;
-  friend class HIDParameterConnection;
   friend class Control;
-  std::shared_ptr<std::mutex> lock_ = std::make_shared<std::mutex>();
-  std::vector<std::shared_ptr<HIDDevice>> devices_;
-  // The system service and its parameters; a fresh machine has the special
-  // features on its top row.
-  bool systemServicePresent_ = true;
-  std::map<std::string, std::uint32_t> parameters_{{parameterFunctionKeyMode, 0}};
-  std::optional<IOReturn> connectionRefusal_;
-  std::optional<IOReturn> readRefusal_;
-  std::optional<IOReturn> writeRefusal_;
-  int openConnections_ = 0;
-  int parameterWrites_ = 0;
-  std::vector<HIDManager*> managers_;
-  double enumerationDelay_ = 0;
-  int openManagers_ = 0;
-  int scheduledManagers_ = 0;
+  friend class HIDManager;
+  // Shared with what the system hands out, which may outlive it.
+  std::shared_ptr<HIDSystemState> state_;
   std::unique_ptr<Control> control_;
 };
 

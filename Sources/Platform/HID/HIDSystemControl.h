@@ -12,7 +12,7 @@ class HIDSystem::Control {
   // The control face of `system`.
   static Control& of(HIDSystem& system) { return *system.control_; }
   static const Control& of(const HIDSystem& system) { return *system.control_; }
-  explicit Control(HIDSystem& system) : system_(system) {}
+  explicit Control(HIDSystem& system) : system_(*system.state_) {}
 
   // Attaches an interface; its properties are given as they are (so a test
   // can leave one out or give it the wrong kind). Without a responder the
@@ -63,7 +63,7 @@ class HIDSystem::Control {
   int scheduledManagers() const;
 
  private:
-  HIDSystem& system_;
+  HIDSystemState& system_;
 };
 
 // The control face of `system`, for tests.

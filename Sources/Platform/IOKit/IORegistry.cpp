@@ -139,10 +139,10 @@ void IORegistry::announce(const std::shared_ptr<const Entry>& entry, bool termin
     const auto port = notification->port.lock();
     if (!port) continue;
     notification->pending.push_back(entry);
-    if (!notification->armed || port->queue_ == nullptr) continue;
+    if (!notification->armed || port->queue_.expired()) continue;
     notification->armed = false;
     std::weak_ptr<Notification> weak = notification;
-    port->queue_->async([weak, iterator = iterator] {
+    port->queue_.async([weak, iterator = iterator] {
       if (const auto live = weak.lock()) live->callback(iterator);
     });
   }

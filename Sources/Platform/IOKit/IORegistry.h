@@ -36,12 +36,11 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/Subscription.h"
 
 namespace platform {
-
-class DispatchQueue;
 
 using IOObject = std::uint32_t;  // 0 is no object
 using IOKitReturn = std::int32_t;
@@ -60,7 +59,8 @@ class IONotificationPort {
  public:
   IONotificationPort(const IONotificationPort&) = delete;
   IONotificationPort& operator=(const IONotificationPort&) = delete;
-  void setDispatchQueue(DispatchQueue& queue) { queue_ = &queue; }
+  // Held weakly: once the queue is gone, the port's callbacks stay silent.
+  void setDispatchQueue(WeakDispatchQueue queue) { queue_ = queue; }
 
  private:
   friend class IORegistry;
@@ -70,7 +70,7 @@ class IONotificationPort {
   explicit IONotificationPort(PrivateTag) {}
 
  private:
-  DispatchQueue* queue_ = nullptr;
+  WeakDispatchQueue queue_;
 };
 
 class IORegistry {

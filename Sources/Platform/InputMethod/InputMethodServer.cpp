@@ -156,7 +156,7 @@ struct InputMethodServer::Core : std::enable_shared_from_this<Core> {
       return fail(Status::failed, std::string("cannot create wake pipe: ") + std::strerror(code));
     }
     listenFd = fd;
-    source = options.loop->addSource(
+    source = options.loop.addSource(
         [weak = weak_from_this()] {
           if (auto core = weak.lock()) core->service();
         },
@@ -627,7 +627,7 @@ std::string InputMethodServer::socketPath(const std::string& folder, const std::
 }
 
 InputMethodServer::InputMethodServer(Options options, ControllerFactory factory) : core_(std::make_shared<Core>()) {
-  if (options.loop == nullptr) throw std::invalid_argument("an input-method server needs a run loop");
+  if (options.loop.expired()) throw std::invalid_argument("an input-method server needs a run loop");
   if (!factory) throw std::invalid_argument("an input-method server needs a controller factory");
   if (options.folder.empty()) options.folder = DistributedNotificationCenter::defaultFolder();
   core_->options = std::move(options);

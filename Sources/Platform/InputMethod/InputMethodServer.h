@@ -42,10 +42,11 @@
 #include <string>
 #include <string_view>
 
+#include "Platform/Foundation/RunLoop.h"
+
 namespace platform {
 
 class InputController;
-class RunLoop;
 
 class InputMethodServer {
  public:
@@ -58,7 +59,9 @@ class InputMethodServer {
     // The runtime folder; empty: the per-user default
     // (DistributedNotificationCenter::defaultFolder()).
     std::string folder;
-    RunLoop* loop = nullptr;  // required; must outlive the server
+    // Where the controllers run; required. Once it is gone, no client is
+    // served.
+    WeakRunLoop loop;
     double clientTimeout = 1.0;
   };
 

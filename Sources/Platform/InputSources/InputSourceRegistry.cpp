@@ -82,7 +82,7 @@ std::vector<PlistValue::Dictionary> sourcesDeclaredBy(const std::string& bundleP
 
 struct InputSourceRegistry::Shared {
   std::string file;
-  DistributedNotificationCenter* notifications = nullptr;
+  std::shared_ptr<DistributedNotificationCenter> notifications;
   // The file's bytes as last read or written.
   std::optional<std::string> raw;
   std::vector<Subscription> subscriptions;
@@ -90,9 +90,9 @@ struct InputSourceRegistry::Shared {
   bool warnedUnlocked = false;  // logged once per registry
 };
 
-InputSourceRegistry::InputSourceRegistry(RunLoop& loop) : loop_(loop), control_(std::make_unique<Control>(*this)) {}
+InputSourceRegistry::InputSourceRegistry(WeakRunLoop loop) : loop_(loop), control_(std::make_unique<Control>(*this)) {}
 
-InputSourceRegistry::InputSourceRegistry(RunLoop& loop, Session session)
+InputSourceRegistry::InputSourceRegistry(WeakRunLoop loop, Session session)
     : loop_(loop), control_(std::make_unique<Control>(*this)) {
   const auto startAfresh = [&] {
     for (auto& properties : session.initialSources) {
@@ -110,7 +110,7 @@ InputSourceRegistry::InputSourceRegistry(RunLoop& loop, Session session)
   }
   shared_ = std::make_unique<Shared>();
   shared_->file = std::move(session.file);
-  shared_->notifications = session.notifications;
+  shared_->notifications = std::move(session.notifications);
   shared_->lockWait = std::move(session.lockWait);
   {
     const auto lock = lockSession(shared_->file, shared_->lockWait, shared_->warnedUnlocked);
@@ -121,7 +121,7 @@ InputSourceRegistry::InputSourceRegistry(RunLoop& loop, Session session)
     }
   }
   announced_ = snapshot();
-  if (shared_->notifications != nullptr) {
+  if (shared_->notifications) {
     for (const char* name : {selectedSourceChangedNotification, enabledSourcesChangedNotification}) {
       shared_->subscriptions.push_back(
           shared_->notifications->addObserver(name, std::nullopt, [this](const DistributedNotification&) {
@@ -170,7 +170,7 @@ void InputSourceRegistry::modify(Change&& change) {
   }
   // Observers run with the lock released: they may change sources again.
   const auto posted = announce();
-  if (shared_ && shared_->notifications != nullptr) {
+  if (shared_ && shared_->notifications) {
     for (const char* name : posted) shared_->notifications->post(name);
   }
 }

@@ -90,8 +90,9 @@ class InputSourceRegistry {
   // Where a registry shares its sources with the user's other processes.
   struct Session {
     std::string file;
-    // Must outlive the registry; none: changes are only seen on the next read.
-    DistributedNotificationCenter* notifications = nullptr;
+    // Where changes are announced and heard; none: changes are only seen on
+    // the next read.
+    std::shared_ptr<DistributedNotificationCenter> notifications;
     // What a session starts with when it has no file yet: these sources,
     // installed and enabled, the first of them current.
     std::vector<PlistValue::Dictionary> initialSources;
@@ -102,13 +103,14 @@ class InputSourceRegistry {
 
   static constexpr const char* bundleSourcesKey = "InputSources";
 
-  // Keeps everything in memory.
-  explicit InputSourceRegistry(RunLoop& loop);
+  // Keeps everything in memory. Selections take effect on `loop`; once it is
+  // gone, a selection that waits for it never does.
+  explicit InputSourceRegistry(WeakRunLoop loop);
   // Shares the session in `session.file`, whose folder is made when missing.
   // A folder the user cannot trust (PrivateFolder.h) is not used: the
   // registry then keeps the session's initial sources in memory, as a
   // registry without a session does, and logs why.
-  InputSourceRegistry(RunLoop& loop, Session session);
+  InputSourceRegistry(WeakRunLoop loop, Session session);
   ~InputSourceRegistry();
   InputSourceRegistry(const InputSourceRegistry&) = delete;
   InputSourceRegistry& operator=(const InputSourceRegistry&) = delete;
@@ -176,7 +178,7 @@ class InputSourceRegistry {
   // Posts what changed since observers last heard; answers the names posted.
   std::vector<const char*> announce();
 
-  RunLoop& loop_;
+  WeakRunLoop loop_;
   NotificationCenter center_;
   // Mutable: reading the shared file brings the cache up to date.
   mutable std::vector<Source> sources_;

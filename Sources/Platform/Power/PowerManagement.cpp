@@ -15,11 +15,11 @@ PowerSourceNotification::~PowerSourceNotification() {
   if (source_) source_->invalidate();
 }
 
-void PowerSourceNotification::addToRunLoop(RunLoop& loop, const RunLoopMode& mode) {
-  if (loop_ != nullptr && loop_ != &loop) throw std::logic_error("a power-source notification lives on one loop");
+void PowerSourceNotification::addToRunLoop(WeakRunLoop loop, const RunLoopMode& mode) {
+  if (source_ && loop_ != loop) throw std::logic_error("a power-source notification lives on one loop");
   if (std::ranges::find(modes_, mode) != modes_.end()) return;
   if (!source_) {
-    loop_ = &loop;
+    loop_ = loop;
     source_ = loop.addSource([callback = callback_] { (*callback)(); }, mode);
   } else {
     loop.addSource(source_, mode);
@@ -27,8 +27,8 @@ void PowerSourceNotification::addToRunLoop(RunLoop& loop, const RunLoopMode& mod
   modes_.push_back(mode);
 }
 
-void PowerSourceNotification::removeFromRunLoop(RunLoop& loop, const RunLoopMode& mode) {
-  if (loop_ != &loop || !source_) return;
+void PowerSourceNotification::removeFromRunLoop(WeakRunLoop loop, const RunLoopMode& mode) {
+  if (!source_ || loop_ != loop) return;
   loop.removeSource(source_, mode);
   std::erase(modes_, mode);
 }

@@ -101,9 +101,10 @@ class PowerSourceNotification {
   PowerSourceNotification& operator=(const PowerSourceNotification&) = delete;
 
   // A notification lives on the first loop it is added to; adding it to
-  // another throws std::logic_error.
-  void addToRunLoop(RunLoop& loop, const RunLoopMode& mode);
-  void removeFromRunLoop(RunLoop& loop, const RunLoopMode& mode);
+  // another throws std::logic_error. Once that loop is gone, both do
+  // nothing.
+  void addToRunLoop(WeakRunLoop loop, const RunLoopMode& mode);
+  void removeFromRunLoop(WeakRunLoop loop, const RunLoopMode& mode);
   // The modes it is scheduled in, in the order they were added.
   const std::vector<RunLoopMode>& modes() const { return modes_; }
 
@@ -120,7 +121,7 @@ class PowerSourceNotification {
   // Shared with the run-loop source, so that a perform already under way
   // does not reach into a notification being destroyed.
   std::shared_ptr<const PowerSourceCallback> callback_;
-  RunLoop* loop_ = nullptr;
+  WeakRunLoop loop_;
   std::shared_ptr<RunLoopSource> source_;
   std::vector<RunLoopMode> modes_;
 };

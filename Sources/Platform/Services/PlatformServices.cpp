@@ -116,15 +116,15 @@ struct PlatformServices::Impl {
         hotKeys(std::make_shared<GlobalHotKeys>(*loop)),
         power(std::make_shared<PowerManagement>()),
         audio(std::make_shared<AudioHardware>()),
-        hid(std::make_unique<HIDSystem>(HIDSystem::Options{
+        hid(std::make_shared<HIDSystem>(HIDSystem::Options{
             .parameterReadRefusal =
                 options.hidParametersUnreadable ? std::optional(hidReturn::notPermitted) : std::nullopt})),
-        registry(std::make_unique<IORegistry>()),
+        registry(std::make_shared<IORegistry>()),
         fullDiskAccess(std::make_shared<FullDiskAccess>(home)),
         bookmarks(std::make_shared<SecurityScopedBookmarks>()),
         spellChecker(options.spellChecker ? options.spellChecker
                                           : std::make_shared<SpellChecker>(options.dictionaryFolder)),
-        windowServer(std::make_shared<WindowServer>(*loop, &notifications, screens, monitors)),
+        windowServer(std::make_shared<WindowServer>(*loop, notifications, screens, monitors)),
         savePanel(std::make_shared<SavePanel>(home)),
         openPanel(std::make_shared<OpenPanel>()),
         loginItem(std::make_shared<LoginItem>(
@@ -133,11 +133,11 @@ struct PlatformServices::Impl {
         httpTransport(options.liveNetwork ? network::makeCurlTransport() : network::makeOfflineTransport()),
         tools(options.tools ? options.tools : std::make_shared<LiveToolRunner>()),
         statusBar(std::make_shared<StatusBar>(*loop)),
-        application(std::make_unique<Application>(Application::Options{
-            .mainLoop = loop.get(),
-            .notificationCenter = &notifications,
-            .windowServer = windowServer.get(),
-            .statusBar = statusBar.get(),
+        application(std::make_shared<Application>(Application::Options{
+            .mainLoop = *loop,
+            .notificationCenter = notifications,
+            .windowServer = windowServer,
+            .statusBar = statusBar,
             .bundleIdentifier = options.bundleIdentifier,
             .runtimeFolder = lockFolder(options),
             .finderExtensionHost = finderExtensionHost(options),
@@ -170,8 +170,8 @@ struct PlatformServices::Impl {
   std::shared_ptr<InputSourceRegistry> makeInputSources() {
     if (!options.liveWorkspace && options.notificationFolder.empty())
       return std::make_shared<InputSourceRegistry>(*loop);
-    distributed = std::make_unique<DistributedNotificationCenter>(
-        DistributedNotificationCenter::Options{notificationFolder(), loop.get()});
+    distributed = std::make_shared<DistributedNotificationCenter>(
+        DistributedNotificationCenter::Options{notificationFolder(), *loop});
     if (distributed->status() != DistributedNotificationCenter::Status::ready) {
       Logger{"net.pommelfield.pommelbox", "Services"}.error("input sources stay in this program: {}",
                                                             {pub(distributed->failureReason())});
@@ -179,8 +179,8 @@ struct PlatformServices::Impl {
     }
     sharesInputSources = true;
     return std::make_shared<InputSourceRegistry>(
-        *loop, InputSourceRegistry::Session{files::join(runtimeFolder, "input-sources.json"), distributed.get(),
-                                            initialSources()});
+        *loop,
+        InputSourceRegistry::Session{files::join(runtimeFolder, "input-sources.json"), distributed, initialSources()});
   }
 
   // Where distributed notifications travel; empty: the per-user default.
@@ -212,9 +212,9 @@ struct PlatformServices::Impl {
   std::string configHome;
   std::unique_ptr<RunLoop> loop;
   std::unique_ptr<DispatchQueue> queue;
-  NotificationCenter notifications;
+  std::shared_ptr<NotificationCenter> notifications = std::make_shared<NotificationCenter>();
   // Before the input sources, which announce their changes on it.
-  std::unique_ptr<DistributedNotificationCenter> distributed;
+  std::shared_ptr<DistributedNotificationCenter> distributed;
   bool sharesInputSources = false;
   std::shared_ptr<EventSystem> events;
   std::shared_ptr<InputSourceRegistry> inputSources;
@@ -227,8 +227,8 @@ struct PlatformServices::Impl {
   std::shared_ptr<GlobalHotKeys> hotKeys;
   std::shared_ptr<PowerManagement> power;
   std::shared_ptr<AudioHardware> audio;
-  std::unique_ptr<HIDSystem> hid;
-  std::unique_ptr<IORegistry> registry;
+  std::shared_ptr<HIDSystem> hid;
+  std::shared_ptr<IORegistry> registry;
   std::shared_ptr<FullDiskAccess> fullDiskAccess;
   std::shared_ptr<SecurityScopedBookmarks> bookmarks;
   std::shared_ptr<SpellChecker> spellChecker;
@@ -239,7 +239,7 @@ struct PlatformServices::Impl {
   std::shared_ptr<network::HttpTransport> httpTransport;
   std::shared_ptr<ToolRunning> tools;
   std::shared_ptr<StatusBar> statusBar;
-  std::unique_ptr<Application> application;
+  std::shared_ptr<Application> application;
 
   mutable std::mutex mutex;
   std::map<std::string, std::shared_ptr<DefaultsDomain>> ephemeralSuites;
@@ -266,7 +266,7 @@ RunLoop& PlatformServices::mainRunLoop() const { return *impl_->loop; }
 DispatchQueue& PlatformServices::mainQueue() const { return *impl_->queue; }
 
 UptimeClock PlatformServices::uptimeClock() const {
-  return [loop = impl_->loop.get()] { return loop->now(); };
+  return [loop = WeakRunLoop(*impl_->loop)] { return loop.now(); };
 }
 
 WallClock PlatformServices::wallClock() const {
@@ -320,15 +320,15 @@ std::string PlatformServices::processTemporaryFolder() {
   return std::move(named).value_or(paths::systemTemporary);
 }
 
-NotificationCenter& PlatformServices::notificationCenter() const { return impl_->notifications; }
+std::shared_ptr<NotificationCenter> PlatformServices::notificationCenter() const { return impl_->notifications; }
 
-DistributedNotificationCenter& PlatformServices::distributedNotifications() const {
+std::shared_ptr<DistributedNotificationCenter> PlatformServices::distributedNotifications() const {
   std::lock_guard lock(impl_->mutex);
   if (!impl_->distributed) {
-    impl_->distributed = std::make_unique<DistributedNotificationCenter>(
-        DistributedNotificationCenter::Options{impl_->notificationFolder(), impl_->loop.get()});
+    impl_->distributed = std::make_shared<DistributedNotificationCenter>(
+        DistributedNotificationCenter::Options{impl_->notificationFolder(), *impl_->loop});
   }
-  return *impl_->distributed;
+  return impl_->distributed;
 }
 
 std::shared_ptr<EventSystem> PlatformServices::eventSystem() const { return impl_->events; }
@@ -343,8 +343,8 @@ std::shared_ptr<EventMonitors> PlatformServices::eventMonitors() const { return 
 std::shared_ptr<GlobalHotKeys> PlatformServices::hotKeys() const { return impl_->hotKeys; }
 std::shared_ptr<PowerManagement> PlatformServices::power() const { return impl_->power; }
 std::shared_ptr<AudioHardware> PlatformServices::audio() const { return impl_->audio; }
-HIDSystem& PlatformServices::hid() const { return *impl_->hid; }
-IORegistry& PlatformServices::ioRegistry() const { return *impl_->registry; }
+std::shared_ptr<HIDSystem> PlatformServices::hid() const { return impl_->hid; }
+std::shared_ptr<IORegistry> PlatformServices::ioRegistry() const { return impl_->registry; }
 std::shared_ptr<FullDiskAccess> PlatformServices::fullDiskAccess() const { return impl_->fullDiskAccess; }
 std::shared_ptr<SpellChecker> PlatformServices::spellChecker() const { return impl_->spellChecker; }
 std::shared_ptr<WindowServer> PlatformServices::windowServer() const { return impl_->windowServer; }
@@ -353,7 +353,7 @@ std::shared_ptr<OpenPanel> PlatformServices::openPanel() const { return impl_->o
 std::shared_ptr<LoginItem> PlatformServices::loginItem() const { return impl_->loginItem; }
 std::shared_ptr<network::HttpTransport> PlatformServices::httpTransport() const { return impl_->httpTransport; }
 std::shared_ptr<ToolRunning> PlatformServices::tools() const { return impl_->tools; }
-Application& PlatformServices::application() const { return *impl_->application; }
+std::shared_ptr<Application> PlatformServices::application() const { return impl_->application; }
 std::shared_ptr<StatusBar> PlatformServices::statusBar() const { return impl_->statusBar; }
 
 std::shared_ptr<DefaultsDomain> PlatformServices::standardDefaults() const { return impl_->standardDefaults; }

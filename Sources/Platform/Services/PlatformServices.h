@@ -34,9 +34,13 @@
 // applications go to the frontmost one, whose focused text field (when the
 // test gave it one, AccessibilityControl.h) types them.
 //
-// Lifetime: the services handed out work on the root's main run loop and
-// must not be used once the root is gone; build the root first and let it
-// go last.
+// Lifetime: the root owns its main run loop and main queue, and hands them
+// out for use in the call; whatever keeps one keeps a link (WeakRunLoop,
+// WeakDispatchQueue). Every other service is handed out shared. So what is
+// built over the root may outlive it: a service, a tap, a timer, a watcher
+// or a whole feature module dropped, stopped or invalidated after the root
+// went does nothing, as the loop it would reach is gone. Build the root
+// first; the order things go in is free.
 //
 // Threads: the root may be built on any thread. Its main run loop belongs to
 // no thread until bindMainThread(), which the thread that is to run it calls
@@ -217,10 +221,13 @@ class PlatformServices {
   bool isMainThread() const;
 
   // The main thread's run loop and the queue bound to it ("on the main
-  // queue" everywhere in the product means this queue).
+  // queue" everywhere in the product means this queue), for use in the
+  // call: what keeps one keeps a WeakRunLoop or a WeakDispatchQueue made
+  // from it.
   RunLoop& mainRunLoop() const;
   DispatchQueue& mainQueue() const;
-  // Seconds on the main loop's clock, and seconds since 1970.
+  // Seconds on the main loop's clock (0 once the loop is gone), and seconds
+  // since 1970.
   UptimeClock uptimeClock() const;
   WallClock wallClock() const;
 
@@ -271,13 +278,13 @@ class PlatformServices {
   static std::string processTemporaryFolder();
 
   // The program's in-process notification centre.
-  NotificationCenter& notificationCenter() const;
+  std::shared_ptr<NotificationCenter> notificationCenter() const;
   // Notifications between this user's processes, delivered on the main
   // loop, in Options::notificationFolder, else Options::runtimeFolder, else
   // the per-user default. Made on first use, as it creates that folder (at
   // once when the input sources are shared, as they announce changes
   // there).
-  DistributedNotificationCenter& distributedNotifications() const;
+  std::shared_ptr<DistributedNotificationCenter> distributedNotifications() const;
 
   std::shared_ptr<EventSystem> eventSystem() const;
   // Shared with the user's other programs when the workspace is live or a
@@ -294,8 +301,8 @@ class PlatformServices {
   std::shared_ptr<GlobalHotKeys> hotKeys() const;
   std::shared_ptr<PowerManagement> power() const;
   std::shared_ptr<AudioHardware> audio() const;
-  HIDSystem& hid() const;
-  IORegistry& ioRegistry() const;
+  std::shared_ptr<HIDSystem> hid() const;
+  std::shared_ptr<IORegistry> ioRegistry() const;
   std::shared_ptr<FullDiskAccess> fullDiskAccess() const;
   // The folders a sandboxed app keeps the user's grants for.
   std::shared_ptr<SecurityScopedBookmarks> bookmarks() const;
@@ -312,7 +319,7 @@ class PlatformServices {
   // The system's reporting tools, run for what they print (Options::tools).
   std::shared_ptr<ToolRunning> tools() const;
   // The program's application object, and its items in the menu bar.
-  Application& application() const;
+  std::shared_ptr<Application> application() const;
   std::shared_ptr<StatusBar> statusBar() const;
 
   // The program's own domain (Options::defaultsName), in

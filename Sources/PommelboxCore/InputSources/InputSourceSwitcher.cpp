@@ -8,12 +8,12 @@
 
 namespace pommelbox {
 
-InputSourceSwitcher::InputSourceSwitcher(std::shared_ptr<const InputSourceCatalog> catalog, platform::RunLoop& loop)
+InputSourceSwitcher::InputSourceSwitcher(std::shared_ptr<const InputSourceCatalog> catalog, platform::WeakRunLoop loop)
     : catalog_(std::move(catalog)), loop_(loop) {}
 
 SwitchOutcome InputSourceSwitcher::switchTo(const std::string& id, const std::optional<std::string>& via,
                                             double verifyTimeout) const {
-  if (!loop_.isCurrent()) {
+  if (!loop_.isCurrent() && !loop_.expired()) {
     platform::Logger("net.pommelfield.pommelbox", "InputSource")
         .fault("input sources switched off the main thread", {});
     std::abort();
@@ -30,7 +30,7 @@ bool InputSourceSwitcher::waitUntilCurrent(const std::string& id, double timeout
   const double deadline = loop_.now() + timeout;
   for (;;) {
     if (catalog_->currentID() == id) return true;
-    if (loop_.now() >= deadline) return false;
+    if (loop_.now() >= deadline || loop_.expired()) return false;
     loop_.runUntil(loop_.now() + pollInterval, platform::RunLoop::defaultMode);
   }
 }

@@ -11,9 +11,7 @@
 
 #include "PommelboxCore/InputSources/InputSourceInfo.h"
 
-namespace platform {
-class RunLoop;
-}
+#include "Platform/Foundation/RunLoop.h"
 
 namespace pommelbox {
 
@@ -25,10 +23,11 @@ class InputSourceSwitcher {
   static constexpr double pollInterval = 0.005;
 
   // `loop` is the main run loop; its clock is the system uptime.
-  InputSourceSwitcher(std::shared_ptr<const InputSourceCatalog> catalog, platform::RunLoop& loop);
+  InputSourceSwitcher(std::shared_ptr<const InputSourceCatalog> catalog, platform::WeakRunLoop loop);
 
   // Must run on the loop's thread; anything else is a programming error that
-  // stops the process. The latency includes the hop through `via`.
+  // stops the process. The latency includes the hop through `via`. Once the
+  // loop is gone, nothing waits and no switch is verified.
   SwitchOutcome switchTo(const std::string& id, const std::optional<std::string>& via, double verifyTimeout) const;
 
   // Runs the loop in its default mode for `seconds`.
@@ -40,7 +39,7 @@ class InputSourceSwitcher {
   bool waitUntilCurrent(const std::string& id, double timeout) const;
 
   std::shared_ptr<const InputSourceCatalog> catalog_;
-  platform::RunLoop& loop_;
+  platform::WeakRunLoop loop_;
 };
 
 }  // namespace pommelbox

@@ -13,7 +13,7 @@ namespace {}  // namespace
 
 MouseButtonTap::MouseButtonTap(std::shared_ptr<platform::EventSystem> system,
                                std::shared_ptr<platform::Accessibility> accessibility,
-                               platform::DispatchQueue& mainQueue)
+                               platform::WeakDispatchQueue mainQueue)
     : system_(system), accessibility_(std::move(accessibility)), mainQueue_(mainQueue), tap_(std::move(system)) {}
 
 MouseButtonTap::~MouseButtonTap() { stop(); }

@@ -9,11 +9,11 @@
 #include <memory>
 #include <optional>
 
+#include "Platform/Foundation/DispatchQueue.h"
 #include "PommelboxCore/Taps/TapInstallation.h"
 
 namespace platform {
 class Accessibility;
-class DispatchQueue;
 class Event;
 class EventSystem;
 enum class EventType : std::uint32_t;
@@ -54,7 +54,7 @@ class MouseButtonTap final : public MouseButtonTapControlling {
   // The key combination goes out on `mainQueue`, after the callback has
   // swallowed the button.
   MouseButtonTap(std::shared_ptr<platform::EventSystem> system, std::shared_ptr<platform::Accessibility> accessibility,
-                 platform::DispatchQueue& mainQueue);
+                 platform::WeakDispatchQueue mainQueue);
   ~MouseButtonTap() override;
   MouseButtonTap(const MouseButtonTap&) = delete;
   MouseButtonTap& operator=(const MouseButtonTap&) = delete;
@@ -74,7 +74,7 @@ class MouseButtonTap final : public MouseButtonTapControlling {
 
   std::weak_ptr<platform::EventSystem> system_;
   std::shared_ptr<platform::Accessibility> accessibility_;
-  platform::DispatchQueue& mainQueue_;
+  platform::WeakDispatchQueue mainQueue_;
   TapInstallation tap_;
 };
 

@@ -40,9 +40,9 @@ FileEventFlags LiveFileEventSource::flags(std::uint32_t p) {
 
 bool LiveFileEventSource::start(const std::string& root, std::optional<std::uint64_t> since, Handler handler) {
   stop();
-  platform::DispatchQueue* queue = queue_.get();
+  const platform::WeakDispatchQueue queue(*queue_);
   auto stream = std::make_unique<platform::FileSystemEventStream>(
-      root, since, latency_, [queue](std::function<void()> job) { queue->async(std::move(job)); },
+      root, since, latency_, [queue](std::function<void()> job) { queue.async(std::move(job)); },
       [handler = std::move(handler)](std::vector<platform::FileSystemEvent> events) {
         std::vector<FileEvent> converted;
         converted.reserve(events.size());

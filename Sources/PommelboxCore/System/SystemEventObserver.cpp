@@ -11,7 +11,7 @@ using platform::Workspace;
 
 SystemEventObserver::SystemEventObserver(std::shared_ptr<Workspace> workspace,
                                          std::shared_ptr<platform::InputSourceRegistry> inputSources,
-                                         platform::DispatchQueue& mainQueue)
+                                         platform::WeakDispatchQueue mainQueue)
     : workspace_(std::move(workspace)), inputSources_(std::move(inputSources)), mainQueue_(mainQueue) {}
 
 SystemEventObserver::~SystemEventObserver() { stop(); }
@@ -22,7 +22,7 @@ void SystemEventObserver::observe(platform::NotificationCenter& center, const ch
                                   [weak = weak_from_this(), call = std::move(call)](const platform::Notification&) {
                                     if (auto observer = weak.lock()) call(*observer);
                                   });
-  registrations_.push_back({&center, std::move(token)});
+  registrations_.push_back(std::move(token));
 }
 
 void SystemEventObserver::start() {
@@ -47,7 +47,7 @@ void SystemEventObserver::start() {
 }
 
 void SystemEventObserver::stop() {
-  for (auto& r : registrations_) r.token.cancel();
+  for (auto& r : registrations_) r.cancel();
   registrations_.clear();
 }
 

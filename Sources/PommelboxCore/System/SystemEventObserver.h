@@ -8,11 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxCore/System/SystemEvent.h"
 
 namespace platform {
-class DispatchQueue;
 class InputSourceRegistry;
 class NotificationCenter;
 class Workspace;
@@ -23,7 +23,8 @@ namespace pommelbox {
 class SystemEventObserver : public std::enable_shared_from_this<SystemEventObserver> {
  public:
   SystemEventObserver(std::shared_ptr<platform::Workspace> workspace,
-                      std::shared_ptr<platform::InputSourceRegistry> inputSources, platform::DispatchQueue& mainQueue);
+                      std::shared_ptr<platform::InputSourceRegistry> inputSources,
+                      platform::WeakDispatchQueue mainQueue);
   // Over the process's workspace, input sources and main queue.
   ~SystemEventObserver();
   SystemEventObserver(const SystemEventObserver&) = delete;
@@ -40,16 +41,12 @@ class SystemEventObserver : public std::enable_shared_from_this<SystemEventObser
   std::size_t registrationCount() const { return registrations_.size(); }
 
  private:
-  struct Registration {
-    platform::NotificationCenter* center;
-    platform::Subscription token;
-  };
   void observe(platform::NotificationCenter& center, const char* name, std::function<void(SystemEventObserver&)> call);
 
   std::shared_ptr<platform::Workspace> workspace_;
   std::shared_ptr<platform::InputSourceRegistry> inputSources_;
-  platform::DispatchQueue& mainQueue_;
-  std::vector<Registration> registrations_;
+  platform::WeakDispatchQueue mainQueue_;
+  std::vector<platform::Subscription> registrations_;
 };
 
 }  // namespace pommelbox

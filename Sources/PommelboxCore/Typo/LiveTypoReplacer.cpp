@@ -29,7 +29,7 @@ std::shared_ptr<LiveTypoReplacer> LiveTypoReplacer::create(Dependencies dependen
 
 LiveTypoReplacer::LiveTypoReplacer(Dependencies dependencies)
     : deps_(std::move(dependencies)), lastKeyAt_([] { return 0.0; }) {
-  if (!deps_.events || !deps_.accessibility || !deps_.sources || deps_.mainQueue == nullptr) {
+  if (!deps_.events || !deps_.accessibility || !deps_.sources || deps_.mainQueue.expired()) {
     throw std::invalid_argument("LiveTypoReplacer needs events, Accessibility, sources and the main queue");
   }
   if (!deps_.clock) deps_.clock = platform::systemUptime;
@@ -163,7 +163,7 @@ void LiveTypoReplacer::waitForSwitch(std::string target, double deadline, std::f
     done(false);
     return;
   }
-  deps_.mainQueue->asyncAfter(
+  deps_.mainQueue.asyncAfter(
       pollInterval, [weak = weak_from_this(), target = std::move(target), deadline, done = std::move(done)]() mutable {
         if (const auto self = weak.lock()) self->waitForSwitch(std::move(target), deadline, std::move(done));
       });
@@ -174,7 +174,7 @@ void LiveTypoReplacer::switchSoon(const std::optional<std::string>& id) {
   const double startedAt = now();
   std::optional<platform::RunningApplication> front;
   if (deps_.workspace) front = deps_.workspace->frontmostApplication();
-  deps_.mainQueue->asyncAfter(switchDelay, [weak = weak_from_this(), id = *id, front, startedAt] {
+  deps_.mainQueue.asyncAfter(switchDelay, [weak = weak_from_this(), id = *id, front, startedAt] {
     const auto self = weak.lock();
     if (!self) return;
     // Nobody waits for this switch: a failed one leaves the user where they are.
@@ -198,13 +198,13 @@ void LiveTypoReplacer::reengage(const platform::RunningApplication& front, doubl
   if (!now || now->processIdentifier != front.processIdentifier) return;
   if (front.processIdentifier == self.processIdentifier) return;
   self.activate({.ignoringOtherApps = true});
-  deps_.mainQueue->asyncAfter(reactivateDelay, [weak = weak_from_this(), front, self] {
+  deps_.mainQueue.asyncAfter(reactivateDelay, [weak = weak_from_this(), front, self] {
     const auto replacer = weak.lock();
     if (!replacer) return;
     const auto current = replacer->deps_.workspace->frontmostApplication();
     if (current && current->processIdentifier == front.processIdentifier) self.activate({.ignoringOtherApps = true});
   });
-  deps_.mainQueue->asyncAfter(returnDelay, [weak = weak_from_this(), front, self] {
+  deps_.mainQueue.asyncAfter(returnDelay, [weak = weak_from_this(), front, self] {
     const auto replacer = weak.lock();
     if (!replacer) return;
     const auto current = replacer->deps_.workspace->frontmostApplication();

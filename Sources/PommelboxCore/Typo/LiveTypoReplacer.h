@@ -29,12 +29,12 @@
 #include <utility>
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "PommelboxCore/Typo/TypoReplacing.h"
 
 namespace platform {
 class Accessibility;
 class DefaultsDomain;
-class DispatchQueue;
 class EventSystem;
 class Workspace;
 struct RunningApplication;
@@ -64,8 +64,8 @@ class LiveTypoReplacer final : public TypoReplacing, public std::enable_shared_f
     std::shared_ptr<platform::Workspace> workspace;
     // The program's standard domain, where "typoReengageIme" lives.
     std::shared_ptr<platform::DefaultsDomain> defaults;
-    platform::DispatchQueue* mainQueue = nullptr;  // required
-    platform::UptimeClock clock;                   // empty: the system uptime
+    platform::WeakDispatchQueue mainQueue;  // required
+    platform::UptimeClock clock;            // empty: the system uptime
   };
 
   static std::shared_ptr<LiveTypoReplacer> create(Dependencies dependencies);

@@ -20,7 +20,7 @@ std::shared_ptr<SourceReturnWatcher> SourceReturnWatcher::create(Dependencies de
 
 SourceReturnWatcher::SourceReturnWatcher(Dependencies dependencies)
     : deps_(std::move(dependencies)), tap_(deps_.events) {
-  if (!deps_.events || !deps_.sources || deps_.mainQueue == nullptr) {
+  if (!deps_.events || !deps_.sources || deps_.mainQueue.expired()) {
     throw std::invalid_argument("SourceReturnWatcher needs events, sources and the main queue");
   }
 }
@@ -33,7 +33,7 @@ bool SourceReturnWatcher::start(const std::string& returnTo, double timeout) {
   timeout_ = platform::WorkItem::make([weak = weak_from_this()] {
     if (const auto self = weak.lock()) self->stop();
   });
-  deps_.mainQueue->asyncAfter(timeout, timeout_);
+  deps_.mainQueue.asyncAfter(timeout, timeout_);
   if (tap_.isInstalled()) return true;
   if (!Permissions::inputMonitoringGranted(*deps_.events)) return false;
   // The port's callback reaches the watcher through a plain pointer: stop(),
@@ -79,7 +79,7 @@ void SourceReturnWatcher::finish() {
   if (!returnID_) return;
   const std::string id = *returnID_;
   stop();
-  deps_.mainQueue->asyncAfter(returnDelay, [weak = weak_from_this(), id] {
+  deps_.mainQueue.asyncAfter(returnDelay, [weak = weak_from_this(), id] {
     // Nobody waits for the return: a failed one leaves the user where they are.
     if (const auto self = weak.lock()) static_cast<void>(self->deps_.sources->select(id));
   });

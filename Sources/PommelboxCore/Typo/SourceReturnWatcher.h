@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 
+#include "Platform/Foundation/DispatchQueue.h"
 #include "PommelboxCore/Taps/TapInstallation.h"
 
 namespace platform {
-class DispatchQueue;
 class WorkItem;
 }  // namespace platform
 
@@ -28,7 +28,7 @@ class SourceReturnWatcher : public std::enable_shared_from_this<SourceReturnWatc
   struct Dependencies {
     std::shared_ptr<platform::EventSystem> events;
     std::shared_ptr<InputSourceCatalog> sources;
-    platform::DispatchQueue* mainQueue = nullptr;  // required
+    platform::WeakDispatchQueue mainQueue;  // required
   };
 
   static std::shared_ptr<SourceReturnWatcher> create(Dependencies dependencies);

@@ -45,8 +45,8 @@ bool isWatchedLatinSource(std::string_view id) {
 
 }  // namespace
 
-TypoCorrector::Scheduler TypoCorrector::defaultSchedule(platform::DispatchQueue& mainQueue) {
-  return [&mainQueue](std::function<void()> work) { mainQueue.asyncAfter(settleDelay, std::move(work)); };
+TypoCorrector::Scheduler TypoCorrector::defaultSchedule(platform::WeakDispatchQueue mainQueue) {
+  return [mainQueue](std::function<void()> work) { mainQueue.asyncAfter(settleDelay, std::move(work)); };
 }
 
 std::shared_ptr<TypoCorrector> TypoCorrector::create(Dependencies dependencies) {

@@ -33,7 +33,7 @@
 #include "PommelboxCore/Typo/TypoSession.h"
 
 namespace platform {
-class DispatchQueue;
+class WeakDispatchQueue;
 }
 
 namespace pommelbox {
@@ -79,7 +79,7 @@ class TypoCorrector : public std::enable_shared_from_this<TypoCorrector> {
   };
 
   // Runs the work on the main queue `settleDelay` from now.
-  static Scheduler defaultSchedule(platform::DispatchQueue& mainQueue);
+  static Scheduler defaultSchedule(platform::WeakDispatchQueue mainQueue);
 
   static std::shared_ptr<TypoCorrector> create(Dependencies dependencies);
   explicit TypoCorrector(Dependencies dependencies);

@@ -13,8 +13,8 @@ FinderCutCoordinator::FinderCutCoordinator(std::shared_ptr<PasteboardReading> pa
       clock_(std::move(clock)),
       schedule_(std::move(schedule)) {}
 
-FinderCutCoordinator::Schedule FinderCutCoordinator::onQueue(platform::DispatchQueue& queue) {
-  return [&queue](double seconds, std::function<void()> job) { queue.asyncAfter(seconds, std::move(job)); };
+FinderCutCoordinator::Schedule FinderCutCoordinator::onQueue(platform::WeakDispatchQueue queue) {
+  return [queue](double seconds, std::function<void()> job) { queue.asyncAfter(seconds, std::move(job)); };
 }
 
 bool FinderCutCoordinator::cutPressed() {

@@ -13,7 +13,7 @@
 #include "PommelboxCore/WindowsKeys/FinderCutTracker.h"
 
 namespace platform {
-class DispatchQueue;
+class WeakDispatchQueue;
 }  // namespace platform
 
 namespace pommelbox {
@@ -52,7 +52,7 @@ class FinderCutCoordinator final : public FinderCutHandling, public std::enable_
   FinderCutCoordinator(std::shared_ptr<PasteboardReading> pasteboard, std::shared_ptr<TextEditingProbing> textProbe,
                        Clock clock, Schedule schedule);
   // The schedule of the app: delayed jobs on its main queue.
-  static Schedule onQueue(platform::DispatchQueue& queue);
+  static Schedule onQueue(platform::WeakDispatchQueue queue);
 
   bool isArmed() const { return tracker_.isArmed(); }
   const FinderCutTracker& tracker() const { return tracker_; }

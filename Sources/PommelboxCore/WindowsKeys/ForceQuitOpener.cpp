@@ -5,7 +5,7 @@
 
 namespace pommelbox {
 
-LiveForceQuitOpener::LiveForceQuitOpener(platform::DispatchQueue& mainQueue, Options options)
+LiveForceQuitOpener::LiveForceQuitOpener(platform::WeakDispatchQueue mainQueue, Options options)
     : mainQueue_(mainQueue),
       options_(std::move(options)),
       queue_(std::make_unique<platform::DispatchQueue>("net.pommelfield.pommelbox.forceQuit")) {}
@@ -18,7 +18,7 @@ void LiveForceQuitOpener::openForceQuit() {
                                            .standardOutput = platform::Process::Output::null,
                                            .standardError = platform::Process::Output::null,
                                            .timeout = options_.timeout};
-  queue_->async([request, weak = weak_from_this(), &mainQueue = mainQueue_] {
+  queue_->async([request, weak = weak_from_this(), mainQueue = mainQueue_] {
     bool succeeded = false;
     try {
       succeeded = platform::Process::run(request).succeeded();

@@ -8,9 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
-class DispatchQueue;
-}  // namespace platform
+#include "Platform/Foundation/DispatchQueue.h"
 
 namespace pommelbox {
 
@@ -49,8 +47,8 @@ class LiveForceQuitOpener final : public ForceQuitOpening,
     double timeout = 10.0;
   };
 
-  explicit LiveForceQuitOpener(platform::DispatchQueue& mainQueue) : LiveForceQuitOpener(mainQueue, Options{}) {}
-  LiveForceQuitOpener(platform::DispatchQueue& mainQueue, Options options);
+  explicit LiveForceQuitOpener(platform::WeakDispatchQueue mainQueue) : LiveForceQuitOpener(mainQueue, Options{}) {}
+  LiveForceQuitOpener(platform::WeakDispatchQueue mainQueue, Options options);
   ~LiveForceQuitOpener() override;
   LiveForceQuitOpener(const LiveForceQuitOpener&) = delete;
   LiveForceQuitOpener& operator=(const LiveForceQuitOpener&) = delete;
@@ -61,7 +59,7 @@ class LiveForceQuitOpener final : public ForceQuitOpening,
   void setOnFailure(std::function<void()> handler) override { onFailure_ = std::move(handler); }
 
  private:
-  platform::DispatchQueue& mainQueue_;
+  platform::WeakDispatchQueue mainQueue_;
   Options options_;
   std::function<void()> onFailure_;  // main thread only
   std::unique_ptr<platform::DispatchQueue> queue_;

@@ -51,11 +51,11 @@ void quitIfNoWindowsLeft(const platform::Workspace& workspace, const platform::A
 
 LiveWindowCloser::LiveWindowCloser(std::shared_ptr<platform::Workspace> workspace,
                                    std::shared_ptr<platform::Accessibility> accessibility,
-                                   platform::DispatchQueue& mainQueue)
+                                   platform::WeakDispatchQueue mainQueue)
     : workspace_(std::move(workspace)), accessibility_(std::move(accessibility)), mainQueue_(mainQueue) {}
 
 void LiveWindowCloser::closeFrontWindow(bool quitIfLast) {
-  mainQueue_.async([workspace = workspace_, accessibility = accessibility_, &mainQueue = mainQueue_, quitIfLast] {
+  mainQueue_.async([workspace = workspace_, accessibility = accessibility_, mainQueue = mainQueue_, quitIfLast] {
     const std::optional<platform::RunningApplication> app = workspace->frontmostApplication();
     if (!app) return;
     const std::int32_t pid = app->processIdentifier;

@@ -5,9 +5,10 @@
 
 #include <memory>
 
+#include "Platform/Foundation/DispatchQueue.h"
+
 namespace platform {
 class Accessibility;
-class DispatchQueue;
 class Workspace;
 }  // namespace platform
 
@@ -34,14 +35,14 @@ class LiveWindowCloser final : public WindowClosing {
   static constexpr double quitCheckDelay = 0.5;
 
   LiveWindowCloser(std::shared_ptr<platform::Workspace> workspace,
-                   std::shared_ptr<platform::Accessibility> accessibility, platform::DispatchQueue& mainQueue);
+                   std::shared_ptr<platform::Accessibility> accessibility, platform::WeakDispatchQueue mainQueue);
 
   void closeFrontWindow(bool quitIfLast) override;
 
  private:
   std::shared_ptr<platform::Workspace> workspace_;
   std::shared_ptr<platform::Accessibility> accessibility_;
-  platform::DispatchQueue& mainQueue_;
+  platform::WeakDispatchQueue mainQueue_;
 };
 
 }  // namespace pommelbox

@@ -40,7 +40,7 @@ bool isOwn(const platform::Event& event) {
 
 WindowsKeysTap::WindowsKeysTap(std::shared_ptr<platform::EventSystem> system,
                                std::shared_ptr<platform::Accessibility> accessibility,
-                               platform::DispatchQueue& mainQueue)
+                               platform::WeakDispatchQueue mainQueue)
     : accessibility_(std::move(accessibility)), mainQueue_(mainQueue), tap_(std::move(system)) {}
 
 WindowsKeysTap::~WindowsKeysTap() { stop(); }

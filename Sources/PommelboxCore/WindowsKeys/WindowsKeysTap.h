@@ -34,6 +34,7 @@
 #include <functional>
 #include <memory>
 
+#include "Platform/Foundation/DispatchQueue.h"
 #include "PommelboxCore/Keys/ShortcutKey.h"
 #include "PommelboxCore/Taps/TapInstallation.h"
 #include "PommelboxCore/WindowsKeys/HanjaKeyTracker.h"
@@ -42,7 +43,6 @@
 
 namespace platform {
 class Accessibility;
-class DispatchQueue;
 class Event;
 class EventSystem;
 enum class EventType : std::uint32_t;
@@ -95,7 +95,7 @@ class WindowsKeysTap final : public WindowsKeysTapControlling, public std::enabl
   // A stopped tap with an empty context and no collaborators. Own it by a
   // shared_ptr: the Force Quit job refers to it weakly.
   WindowsKeysTap(std::shared_ptr<platform::EventSystem> system, std::shared_ptr<platform::Accessibility> accessibility,
-                 platform::DispatchQueue& mainQueue);
+                 platform::WeakDispatchQueue mainQueue);
   // Stops the tap first.
   ~WindowsKeysTap() override;
   WindowsKeysTap(const WindowsKeysTap&) = delete;
@@ -123,7 +123,7 @@ class WindowsKeysTap final : public WindowsKeysTapControlling, public std::enabl
   void store(const WindowsKeysContext& context);
 
   std::shared_ptr<platform::Accessibility> accessibility_;
-  platform::DispatchQueue& mainQueue_;
+  platform::WeakDispatchQueue mainQueue_;
   TapInstallation tap_;
   WindowsKeysContext context_;
   WindowsKeysTranslator translator_;

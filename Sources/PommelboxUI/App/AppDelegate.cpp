@@ -58,11 +58,11 @@ bool AppDelegate::activateExistingInstance() {
     if (other.processIdentifier == self) continue;
     if (other.activate()) {
       appDelegateLog().notice("another copy of the app is running; it was brought forward");
-      services_.application().terminate();
+      services_.application()->terminate();
     } else {
       appDelegateLog().error("another copy of the app is running (process {}) but did not answer; this copy quits",
                              {platform::pub(other.processIdentifier)});
-      services_.application().terminate(1);
+      services_.application()->terminate(1);
     }
     return true;
   }
@@ -72,7 +72,7 @@ bool AppDelegate::activateExistingInstance() {
 void AppDelegate::applicationDidFinishLaunching() {
   // The main menu; a second copy only brings the first one forward; the
   // earlier product's settings.
-  services_.application().setMainMenu(EditMenu::make());
+  services_.application()->setMainMenu(EditMenu::make());
   if (activateExistingInstance()) return;
   if (launch_.preloadFonts) {
     // Korean text is set in a face of its own, as long to load again.

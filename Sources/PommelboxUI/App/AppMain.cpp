@@ -71,7 +71,7 @@ int run() {
   const char* feed = std::getenv(kUpdateFeedVariable);
   launch.updateChecker = updateChecker(feed ? std::optional<std::string>(feed) : std::nullopt, launch.appVersion,
                                        services.httpTransport());
-  platform::Application& app = services.application();
+  platform::Application& app = *services.application();
   auto delegate = std::make_shared<AppDelegate>(services, std::move(launch));
   app.setDelegate(delegate);
   app.setActivationPolicy(platform::ActivationPolicy::accessory);

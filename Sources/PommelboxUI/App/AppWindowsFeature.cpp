@@ -128,7 +128,9 @@ AppWindowsFeature::AppWindowsFeature(const FeatureServices& services)
       workspace_(services.platform().workspace()),
       events_(services.platform().eventSystem()),
       mainQueue_(&services.platform().mainQueue()),
-      quit_([&app = services.platform().application()] { app.terminate(); }) {
+      quit_([app = std::weak_ptr(services.platform().application())] {
+        if (const auto application = app.lock()) application->terminate();
+      }) {
   platform::PlatformServices& os = services.platform();
   shell_ = ShellPreferences::create({.loginItem = std::make_shared<SMAppLoginItem>(os.loginItem()),
                                      .permissions = services.permissions(),
@@ -143,7 +145,7 @@ AppWindowsFeature::AppWindowsFeature(const FeatureServices& services)
   // over the panes of every module and this one's.
   // The onboarding's set-up step is the input method's, which fills it in.
   onboardingWindow_ =
-      OnboardingWindowController::create({switching_, shell_, os.windowServer(), &os.notificationCenter(), mainQueue_,
+      OnboardingWindowController::create({switching_, shell_, os.windowServer(), os.notificationCenter(), mainQueue_,
                                           parts.take(OnboardingWindowSlots::inputMethodSetup)().value_or(nullptr)});
   whatsNew_ = std::make_shared<WhatsNewController>(appVersion_, os.standardDefaults());
   whatsNewWindow_ = WhatsNewWindowController::create(os.windowServer());
@@ -151,7 +153,7 @@ AppWindowsFeature::AppWindowsFeature(const FeatureServices& services)
   // Every part filled is shown somewhere by now.
   parts.requireAllTaken();
   settingsWindow_ = SettingsWindowController::create({.windows = os.windowServer(),
-                                                      .notifications = &os.notificationCenter(),
+                                                      .notifications = os.notificationCenter(),
                                                       .mainQueue = mainQueue_,
                                                       .workspace = workspace_,
                                                       .openPanel = os.openPanel(),
@@ -250,7 +252,7 @@ void AppWindowsFeature::showWhatsNewAtLaunch() {
   std::vector<WhatsNewEntry> entries = whatsNew_->entriesToShow(shell_->onboardingCompleted());
   whatsNew_->markSeen();
   if (entries.empty()) return;
-  mainQueue_->asyncAfter(
+  mainQueue_.asyncAfter(
       whatsNewDelay, [window = std::weak_ptr<WhatsNewWindowController>(whatsNewWindow_), entries = std::move(entries)] {
         if (const auto controller = window.lock()) controller->show(entries);
       });

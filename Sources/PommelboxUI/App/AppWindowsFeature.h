@@ -16,12 +16,12 @@
 #include <memory>
 #include <string>
 
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxUI/Features/AppFeature.h"
 #include "PommelboxUI/Features/SettingsPane.h"
 
 namespace platform {
-class DispatchQueue;
 class EventSystem;
 class Workspace;
 }  // namespace platform
@@ -120,7 +120,7 @@ class AppWindowsFeature final : public AppFeature {
   std::shared_ptr<platform::Workspace> workspace_;
   // Where Input Monitoring is asked for.
   std::shared_ptr<platform::EventSystem> events_;
-  platform::DispatchQueue* mainQueue_ = nullptr;
+  platform::WeakDispatchQueue mainQueue_;
   // The status menu's quit row.
   std::function<void()> quit_;
   std::shared_ptr<ShellPreferences> shell_;

@@ -20,7 +20,7 @@ AudioPropertyAddress global(std::uint32_t selector) {
 }  // namespace
 
 CoreAudioDeviceService::CoreAudioDeviceService(std::shared_ptr<platform::AudioHardware> hardware,
-                                               platform::DispatchQueue& mainQueue)
+                                               platform::WeakDispatchQueue mainQueue)
     : hardware_(std::move(hardware)), mainQueue_(mainQueue) {}
 
 std::vector<AudioObjectID> CoreAudioDeviceService::deviceIDs() const {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/Audio/AudioHardware.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "PommelboxUI/Audio/AudioDeviceService.h"
 
 namespace pommelbox {
@@ -17,7 +18,7 @@ namespace pommelbox {
 class CoreAudioDeviceService final : public AudioDeviceService {
  public:
   // Device changes are announced on `mainQueue`.
-  CoreAudioDeviceService(std::shared_ptr<platform::AudioHardware> hardware, platform::DispatchQueue& mainQueue);
+  CoreAudioDeviceService(std::shared_ptr<platform::AudioHardware> hardware, platform::WeakDispatchQueue mainQueue);
 
   AudioState state() const override;
   [[nodiscard]] bool setDefaultOutput(const std::string& uid) override;
@@ -34,7 +35,7 @@ class CoreAudioDeviceService final : public AudioDeviceService {
   bool setDefault(std::uint32_t selector, const std::string& uid);
 
   std::shared_ptr<platform::AudioHardware> hardware_;
-  platform::DispatchQueue& mainQueue_;
+  platform::WeakDispatchQueue mainQueue_;
   std::vector<platform::Subscription> listeners_;  // dropped with the service
 };
 

@@ -8,18 +8,18 @@ namespace pommelbox {
 using platform::PlistValue;
 
 LiveBatteryHealthSource::LiveBatteryHealthSource(std::shared_ptr<platform::PowerManagement> power,
-                                                 platform::IORegistry& registry)
-    : power_(std::move(power)), registry_(registry) {}
+                                                 std::shared_ptr<platform::IORegistry> registry)
+    : power_(std::move(power)), registry_(std::move(registry)) {}
 
 std::optional<BatteryHealth> LiveBatteryHealthSource::read() {
   return BatteryHealthParser::parse(registry(), internalBatteryDescription());
 }
 
 PlistValue::Dictionary LiveBatteryHealthSource::registry() const {
-  const platform::IOObject service = registry_.getMatchingService(serviceClass);
+  const platform::IOObject service = registry_->getMatchingService(serviceClass);
   if (service == 0) return {};
-  std::optional<PlistValue::Dictionary> properties = registry_.createCFProperties(service);
-  registry_.objectRelease(service);
+  std::optional<PlistValue::Dictionary> properties = registry_->createCFProperties(service);
+  registry_->objectRelease(service);
   return properties ? std::move(*properties) : PlistValue::Dictionary{};
 }
 

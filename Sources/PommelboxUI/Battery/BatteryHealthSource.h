@@ -37,7 +37,8 @@ class LiveBatteryHealthSource final : public BatteryHealthSource {
  public:
   static constexpr const char* serviceClass = "AppleSmartBattery";
 
-  LiveBatteryHealthSource(std::shared_ptr<platform::PowerManagement> power, platform::IORegistry& registry);
+  LiveBatteryHealthSource(std::shared_ptr<platform::PowerManagement> power,
+                          std::shared_ptr<platform::IORegistry> registry);
   // Safe from any thread.
   std::optional<BatteryHealth> read() override;
 
@@ -47,7 +48,7 @@ class LiveBatteryHealthSource final : public BatteryHealthSource {
   std::optional<platform::PlistValue::Dictionary> internalBatteryDescription() const;
 
   std::shared_ptr<platform::PowerManagement> power_;
-  platform::IORegistry& registry_;
+  std::shared_ptr<platform::IORegistry> registry_;
 };
 
 }  // namespace pommelbox

@@ -17,7 +17,7 @@
 namespace pommelbox {
 
 std::shared_ptr<BatteryMonitor> BatteryMonitor::create(Dependencies d) {
-  if (!d.settings || !d.source || !d.healthSource || d.mainQueue == nullptr)
+  if (!d.settings || !d.source || !d.healthSource || d.mainQueue.expired())
     throw std::invalid_argument("a battery monitor needs its settings, sources and main queue");
   if (!d.now) d.now = platform::wallClockNow;
   std::shared_ptr<platform::DispatchQueue> ownQueue;
@@ -28,13 +28,13 @@ std::shared_ptr<BatteryMonitor> BatteryMonitor::create(Dependencies d) {
   return std::make_shared<BatteryMonitor>(platform::Passkey<BatteryMonitor>{}, std::move(d), std::move(ownQueue));
 }
 
-std::shared_ptr<BatteryMonitor> BatteryMonitor::ephemeral(platform::DispatchQueue& mainQueue) {
+std::shared_ptr<BatteryMonitor> BatteryMonitor::ephemeral(platform::WeakDispatchQueue mainQueue) {
   return create({
       .settings = std::make_shared<BatterySettings>(
           platform::DefaultsDomain::ephemeral("pommelbox.battery.ephemeral." + platform::newUuidString())),
       .source = std::make_shared<NoBatterySource>(),
       .healthSource = std::make_shared<NoBatteryHealthSource>(),
-      .mainQueue = &mainQueue,
+      .mainQueue = mainQueue,
       // Nothing to wait for: neither source blocks.
       .background = [](std::function<void()> job) { job(); },
   });
@@ -52,7 +52,7 @@ BatteryMonitor::~BatteryMonitor() {
 
 void BatteryMonitor::start() {
   if (timer_) return;
-  timer_ = deps_.mainQueue->runLoop().addTimer(
+  timer_ = deps_.mainQueue.runLoop().addTimer(
       deps_.interval, true,
       [weak = weak_from_this()] {
         if (const auto monitor = weak.lock()) monitor->refresh();
@@ -75,7 +75,7 @@ void BatteryMonitor::refresh() {
       [weak = weak_from_this(), source = deps_.source, healthSource = deps_.healthSource, mainQueue = deps_.mainQueue] {
         std::vector<BatteryReading> readings = source->read();
         std::optional<BatteryHealth> health = healthSource->read();
-        mainQueue->async([weak, readings = std::move(readings), health]() mutable {
+        mainQueue.async([weak, readings = std::move(readings), health]() mutable {
           if (const auto monitor = weak.lock()) monitor->deliver(std::move(readings), health);
         });
       });

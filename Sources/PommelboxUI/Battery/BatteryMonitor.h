@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Published.h"
 #include "PommelboxCore/Battery/BatteryHealth.h"
@@ -35,7 +36,6 @@
 #include "PommelboxCore/Battery/BatteryReading.h"
 
 namespace platform {
-class DispatchQueue;
 class Timer;
 }  // namespace platform
 
@@ -64,7 +64,7 @@ class BatteryMonitor final : public platform::ObservableObject, public std::enab
     std::shared_ptr<BatteryNoticePresenting> notice;    // none: nothing is shown
     double interval = defaultInterval;
     // Where results are delivered, and whose loop runs the timer.
-    platform::DispatchQueue* mainQueue = nullptr;
+    platform::WeakDispatchQueue mainQueue;
     // When a read was delivered, and the day it records; empty: the wall clock.
     platform::WallClock now;
     // Where reads run; empty: the monitor's own queue.
@@ -77,7 +77,7 @@ class BatteryMonitor final : public platform::ObservableObject, public std::enab
   // Keeps nothing: settings over a throw-away in-memory domain, no
   // batteries, no history, no notices; reads run at once, on the caller.
   // For code that must touch nothing of the user's, such as a test.
-  static std::shared_ptr<BatteryMonitor> ephemeral(platform::DispatchQueue& mainQueue);
+  static std::shared_ptr<BatteryMonitor> ephemeral(platform::WeakDispatchQueue mainQueue);
 
   BatteryMonitor(platform::Passkey<BatteryMonitor>, Dependencies dependencies,
                  std::shared_ptr<platform::DispatchQueue> ownQueue);

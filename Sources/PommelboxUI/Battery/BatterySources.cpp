@@ -80,7 +80,7 @@ std::vector<BatteryReading> LiveBatterySource::macBattery() const {
 }
 
 std::vector<BatteryReading> LiveBatterySource::appleDevices() const {
-  platform::IORegistry& registry = deps_.registry;
+  platform::IORegistry& registry = *deps_.registry;
   platform::IOObject iterator = 0;
   if (registry.getMatchingServices(hidEventServiceClass, iterator) != platform::ioReturn::success) return {};
   std::vector<BatteryReading> readings;
@@ -125,10 +125,10 @@ std::vector<BatteryReading> LiveBatterySource::logitechDevices() const {
   if (deps_.exchangeInVirtualTime) {
     platform::ManualClock clock;
     platform::RunLoop loop(clock);
-    return LogitechBattery::read(deps_.hid, loop);
+    return LogitechBattery::read(*deps_.hid, loop);
   }
   platform::RunLoop loop;
-  return LogitechBattery::read(deps_.hid, loop);
+  return LogitechBattery::read(*deps_.hid, loop);
 }
 
 namespace BatterySources {

@@ -50,8 +50,8 @@ class LiveBatterySource final : public BatterySource {
 
   struct Dependencies {
     std::shared_ptr<platform::PowerManagement> power;
-    platform::IORegistry& registry;
-    platform::HIDSystem& hid;
+    std::shared_ptr<platform::IORegistry> registry;
+    std::shared_ptr<platform::HIDSystem> hid;
     std::shared_ptr<platform::ToolRunning> tools;
     // Tests: the HID++ exchange waits on a virtual clock of the read's own,
     // so that its lead times and time-outs pass at once.

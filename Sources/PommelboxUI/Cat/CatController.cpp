@@ -32,7 +32,7 @@ constexpr platform::Window::CollectionBehavior ignoresCycle = 1u << 6;
 std::shared_ptr<CatController> CatController::create(Dependencies dependencies) {
   if (!dependencies.settings || !dependencies.windows || !dependencies.screens || !dependencies.workspace ||
       dependencies.notifications == nullptr || !dependencies.events || !dependencies.pointer || !dependencies.power ||
-      dependencies.mainRunLoop == nullptr || dependencies.mainQueue == nullptr || !dependencies.uptime ||
+      dependencies.mainRunLoop.expired() || dependencies.mainQueue.expired() || !dependencies.uptime ||
       !dependencies.now)
     throw std::invalid_argument("CatController needs every service but the sprite library");
   if (!dependencies.random) {
@@ -59,7 +59,7 @@ CatController::~CatController() {
 void CatController::observe(platform::NotificationCenter& center, const char* name,
                             std::function<void(CatController&)> action) {
   std::weak_ptr<CatController> weak = weak_from_this();
-  observers_.push_back(center.addObserver(name, nullptr, *d_.mainQueue,
+  observers_.push_back(center.addObserver(name, nullptr, d_.mainQueue,
                                           [weak, action = std::move(action)](const platform::Notification&) {
                                             if (const auto self = weak.lock()) action(*self);
                                           }));
@@ -98,7 +98,7 @@ void CatController::start() {
           self->updateVisibility();
         }
       },
-      *d_.mainQueue));
+      d_.mainQueue));
   observe(workspace, W::accessibilityDisplayOptionsDidChangeNotification, [](CatController& self) { self.tick(); });
   updateVisibility();
 }
@@ -155,7 +155,7 @@ void CatController::updateVisibility() {
 std::shared_ptr<platform::Timer> CatController::repeating(double interval, double tolerance, const char* name,
                                                           void (CatController::*action)()) {
   std::weak_ptr<CatController> weak = weak_from_this();
-  auto timer = d_.mainRunLoop->addTimer(
+  auto timer = d_.mainRunLoop.addTimer(
       interval, true,
       [weak, name, action] {
         if (const auto self = weak.lock()) {
@@ -171,7 +171,7 @@ std::shared_ptr<platform::Timer> CatController::repeating(double interval, doubl
 std::shared_ptr<platform::Timer> CatController::once(double interval, const char* name,
                                                      void (CatController::*action)()) {
   std::weak_ptr<CatController> weak = weak_from_this();
-  return d_.mainRunLoop->addTimer(
+  return d_.mainRunLoop.addTimer(
       interval, false,
       [weak, name, action] {
         if (const auto self = weak.lock()) {

@@ -36,7 +36,9 @@
 
 #include "Platform/AppKit/Window.h"
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Passkey.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxCore/Cat/CatBehavior.h"
 #include "PommelboxCore/Cat/CatGeometry.h"
@@ -46,12 +48,10 @@
 
 namespace platform {
 class Calendar;
-class DispatchQueue;
 class EventMonitors;
 class EventSystem;
 class NotificationCenter;
 class PowerManagement;
-class RunLoop;
 class Screens;
 class Timer;
 class WindowServer;
@@ -76,15 +76,15 @@ class CatController final : public CatControlling, public std::enable_shared_fro
     // Sleep, display sleep, the session and the screen lock; reduce motion.
     std::shared_ptr<platform::Workspace> workspace;
     // The program's own centre: clock and time-zone changes.
-    platform::NotificationCenter* notifications = nullptr;
+    std::shared_ptr<platform::NotificationCenter> notifications;
     // The ages of the user's last events.
     std::shared_ptr<platform::EventSystem> events;
     // The pointer and the pressed buttons.
     std::shared_ptr<platform::EventMonitors> pointer;
     // Low Power Mode.
     std::shared_ptr<platform::PowerManagement> power;
-    platform::RunLoop* mainRunLoop = nullptr;
-    platform::DispatchQueue* mainQueue = nullptr;
+    platform::WeakRunLoop mainRunLoop;
+    platform::WeakDispatchQueue mainQueue;
     platform::UptimeClock uptime;
     platform::WallClock now;
     // The user's calendar, asked at each chime; none: the current one.

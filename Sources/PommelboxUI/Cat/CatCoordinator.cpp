@@ -12,9 +12,9 @@ namespace pommelbox {
 
 namespace {
 
-platform::DispatchQueue& required(platform::DispatchQueue* queue) {
-  if (queue == nullptr) throw std::invalid_argument("the cat coordinator needs the main queue");
-  return *queue;
+platform::WeakDispatchQueue required(platform::WeakDispatchQueue queue) {
+  if (queue.expired()) throw std::invalid_argument("the cat coordinator needs the main queue");
+  return queue;
 }
 
 }  // namespace

@@ -17,11 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Subscription.h"
-
-namespace platform {
-class DispatchQueue;
-}  // namespace platform
 
 namespace pommelbox {
 
@@ -39,7 +36,7 @@ class CatCoordinator : public std::enable_shared_from_this<CatCoordinator> {
     std::function<void()> openSettings;
     // Where the changes reach the cat; required (std::invalid_argument
     // without it).
-    platform::DispatchQueue* mainQueue = nullptr;
+    platform::WeakDispatchQueue mainQueue;
     // Whether the system asks for reduced motion or saves power, either of
     // which holds the cat still; none: neither.
     std::function<bool()> motionLimited;
@@ -72,7 +69,7 @@ class CatCoordinator : public std::enable_shared_from_this<CatCoordinator> {
   std::shared_ptr<CatControlling> cat_;
   std::shared_ptr<ProController> pro_;
   std::function<void()> openSettings_;
-  platform::DispatchQueue& mainQueue_;
+  platform::WeakDispatchQueue mainQueue_;
   std::function<bool()> motionLimited_;
   std::vector<platform::Subscription> observers_;
 };

@@ -42,11 +42,11 @@ CatFeature::CatFeature(const FeatureServices& services) {
                                        .windows = os.windowServer(),
                                        .screens = os.screens(),
                                        .workspace = os.workspace(),
-                                       .notifications = &os.notificationCenter(),
+                                       .notifications = os.notificationCenter(),
                                        .events = os.eventSystem(),
                                        .pointer = os.eventMonitors(),
                                        .power = os.power(),
-                                       .mainRunLoop = &os.mainRunLoop(),
+                                       .mainRunLoop = os.mainRunLoop(),
                                        .mainQueue = &os.mainQueue(),
                                        .uptime = os.uptimeClock(),
                                        .now = os.wallClock()});

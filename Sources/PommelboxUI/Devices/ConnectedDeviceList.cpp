@@ -23,7 +23,7 @@ std::vector<ConnectedDevice> LiveConnectedDeviceSource::read() {
 }
 
 std::shared_ptr<ConnectedDeviceList> ConnectedDeviceList::create(Dependencies d) {
-  if (!d.source || d.mainQueue == nullptr) throw std::invalid_argument("a device list needs its source and main queue");
+  if (!d.source || d.mainQueue.expired()) throw std::invalid_argument("a device list needs its source and main queue");
   if (!d.now) d.now = platform::wallClockNow;
   std::shared_ptr<platform::DispatchQueue> ownQueue;
   if (!d.background) {
@@ -34,9 +34,9 @@ std::shared_ptr<ConnectedDeviceList> ConnectedDeviceList::create(Dependencies d)
                                                std::move(ownQueue));
 }
 
-std::shared_ptr<ConnectedDeviceList> ConnectedDeviceList::ephemeral(platform::DispatchQueue& mainQueue) {
+std::shared_ptr<ConnectedDeviceList> ConnectedDeviceList::ephemeral(platform::WeakDispatchQueue mainQueue) {
   return create({.source = std::make_shared<NoConnectedDeviceSource>(),
-                 .mainQueue = &mainQueue,
+                 .mainQueue = mainQueue,
                  .background = [](std::function<void()> job) { job(); }});
 }
 
@@ -52,7 +52,7 @@ void ConnectedDeviceList::refresh() {
   // The read holds the source, never the list.
   deps_.background([weak = weak_from_this(), source = deps_.source, mainQueue = deps_.mainQueue] {
     std::vector<ConnectedDevice> devices = source->read();
-    mainQueue->async([weak, devices = std::move(devices)]() mutable {
+    mainQueue.async([weak, devices = std::move(devices)]() mutable {
       if (const auto list = weak.lock()) list->deliver(std::move(devices));
     });
   });

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Published.h"
 #include "PommelboxCore/Devices/ConnectedDevice.h"
 
 namespace platform {
-class DispatchQueue;
 class ToolRunning;
 }  // namespace platform
 
@@ -67,16 +67,16 @@ class ConnectedDeviceList final : public platform::ObservableObject,
 
   struct Dependencies {
     std::shared_ptr<ConnectedDeviceSource> source;
-    platform::DispatchQueue* mainQueue = nullptr;  // where results are published
-    platform::WallClock now;                       // empty: the wall clock
-    Scheduler background;                          // empty: the list's own queue
+    platform::WeakDispatchQueue mainQueue;  // where results are published
+    platform::WallClock now;                // empty: the wall clock
+    Scheduler background;                   // empty: the list's own queue
   };
 
   // Throws std::invalid_argument without a source or main queue.
   static std::shared_ptr<ConnectedDeviceList> create(Dependencies dependencies);
   // Keeps nothing: no devices; reads run at once, on the caller.
   // For code that must touch nothing of the user's, such as a test.
-  static std::shared_ptr<ConnectedDeviceList> ephemeral(platform::DispatchQueue& mainQueue);
+  static std::shared_ptr<ConnectedDeviceList> ephemeral(platform::WeakDispatchQueue mainQueue);
 
   ConnectedDeviceList(platform::Passkey<ConnectedDeviceList>, Dependencies dependencies,
                       std::shared_ptr<platform::DispatchQueue> ownQueue);

@@ -22,14 +22,15 @@ constexpr const char* usbDeviceClass = "IOUSBHostDevice";
 
 // USB ------------------------------------------------------------------------
 
-USBConnectionSource::USBConnectionSource(platform::IORegistry& registry, platform::DispatchQueue& queue)
-    : registry_(registry), queue_(queue) {}
+USBConnectionSource::USBConnectionSource(std::shared_ptr<platform::IORegistry> registry,
+                                         platform::WeakDispatchQueue queue)
+    : registry_(std::move(registry)), queue_(queue) {}
 
 USBConnectionSource::~USBConnectionSource() = default;
 
 void USBConnectionSource::start(ConnectionReport report) {
   if (port_) return;
-  auto port = registry_.createNotificationPort();
+  auto port = registry_->createNotificationPort();
   if (!port) return;  // nothing kept: a later call may try again
   port_ = std::move(port);
   report_ = std::move(report);
@@ -39,9 +40,9 @@ void USBConnectionSource::start(ConnectionReport report) {
     return [this, present](platform::IOObject iterator) { drain(iterator, present, false); };
   };
   auto added =
-      registry_.addMatchingNotification(port_, platform::firstMatchNotification, usbDeviceClass, callback(true));
+      registry_->addMatchingNotification(port_, platform::firstMatchNotification, usbDeviceClass, callback(true));
   auto removed =
-      registry_.addMatchingNotification(port_, platform::terminatedNotification, usbDeviceClass, callback(false));
+      registry_->addMatchingNotification(port_, platform::terminatedNotification, usbDeviceClass, callback(false));
   addedIterator_ = added.iterator;
   removedIterator_ = removed.iterator;
   added_ = std::move(added.token);
@@ -52,37 +53,38 @@ void USBConnectionSource::start(ConnectionReport report) {
 }
 
 void USBConnectionSource::drain(std::uint32_t iterator, bool present, bool initial) {
-  while (const platform::IOObject service = registry_.iteratorNext(iterator)) {
+  while (const platform::IOObject service = registry_->iteratorNext(iterator)) {
     std::uint64_t entryID = 0;
-    registry_.registryEntryID(service, entryID);
+    registry_->registryEntryID(service, entryID);
     std::string name;
-    const auto productName = registry_.createCFProperty(service, "USB Product Name");
+    const auto productName = registry_->createCFProperty(service, "USB Product Name");
     if (const std::string* text = productName ? productName->text() : nullptr) {
       name = *text;
     } else {
       char buffer[128] = {};
-      registry_.registryEntryName(service, buffer);
+      registry_->registryEntryName(service, buffer);
       name = platform::unicode::repairedUtf8(std::string_view(buffer, ::strnlen(buffer, sizeof(buffer))));
       if (name.empty()) name = "USB";
     }
     if (report_) {
       report_(ConnectionSignal{"usb:" + std::to_string(entryID), name, ConnectedDevice::Bus::usb, present, initial});
     }
-    registry_.objectRelease(service);
+    registry_->objectRelease(service);
   }
 }
 
 // Bluetooth input ------------------------------------------------------------
 
-BluetoothInputConnectionSource::BluetoothInputConnectionSource(platform::HIDSystem& system, platform::RunLoop& loop)
-    : system_(system), loop_(loop) {}
+BluetoothInputConnectionSource::BluetoothInputConnectionSource(std::shared_ptr<platform::HIDSystem> system,
+                                                               platform::WeakRunLoop loop)
+    : system_(std::move(system)), loop_(loop) {}
 
 BluetoothInputConnectionSource::~BluetoothInputConnectionSource() = default;
 
 void BluetoothInputConnectionSource::start(ConnectionReport report) {
   if (manager_) return;
   report_ = std::move(report);
-  auto manager = std::make_unique<platform::HIDManager>(system_);
+  auto manager = std::make_unique<platform::HIDManager>(*system_);
   manager->setDeviceMatchingMultiple({
       {{"DeviceUsagePage", 1}, {"DeviceUsage", 6}},  // keyboards
       {{"DeviceUsagePage", 1}, {"DeviceUsage", 2}},  // mice
@@ -138,7 +140,7 @@ void BluetoothInputConnectionSource::removed(const DeviceRef& device) {
 // Bluetooth audio --------------------------------------------------------------
 
 BluetoothAudioConnectionSource::BluetoothAudioConnectionSource(std::shared_ptr<platform::AudioHardware> hardware,
-                                                               platform::DispatchQueue& queue)
+                                                               platform::WeakDispatchQueue queue)
     : hardware_(std::move(hardware)), queue_(queue) {}
 
 BluetoothAudioConnectionSource::~BluetoothAudioConnectionSource() = default;

@@ -14,25 +14,25 @@
 #include <set>
 #include <string>
 
+#include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxCore/Devices/ConnectionHistoryRecorder.h"
 
 namespace platform {
 class AudioHardware;
-class DispatchQueue;
 class HIDDevice;
 class HIDManager;
 class HIDSystem;
 class IONotificationPort;
 class IORegistry;
-class RunLoop;
 }  // namespace platform
 
 namespace pommelbox {
 
 class USBConnectionSource final : public ConnectionEventSource {
  public:
-  USBConnectionSource(platform::IORegistry& registry, platform::DispatchQueue& queue);
+  USBConnectionSource(std::shared_ptr<platform::IORegistry> registry, platform::WeakDispatchQueue queue);
   ~USBConnectionSource() override;
   USBConnectionSource(const USBConnectionSource&) = delete;
   USBConnectionSource& operator=(const USBConnectionSource&) = delete;
@@ -42,8 +42,8 @@ class USBConnectionSource final : public ConnectionEventSource {
  private:
   void drain(std::uint32_t iterator, bool present, bool initial);
 
-  platform::IORegistry& registry_;
-  platform::DispatchQueue& queue_;
+  std::shared_ptr<platform::IORegistry> registry_;
+  platform::WeakDispatchQueue queue_;
   std::shared_ptr<platform::IONotificationPort> port_;
   std::uint32_t addedIterator_ = 0;
   std::uint32_t removedIterator_ = 0;
@@ -55,7 +55,7 @@ class USBConnectionSource final : public ConnectionEventSource {
 
 class BluetoothInputConnectionSource final : public ConnectionEventSource {
  public:
-  BluetoothInputConnectionSource(platform::HIDSystem& system, platform::RunLoop& loop);
+  BluetoothInputConnectionSource(std::shared_ptr<platform::HIDSystem> system, platform::WeakRunLoop loop);
   ~BluetoothInputConnectionSource() override;
   BluetoothInputConnectionSource(const BluetoothInputConnectionSource&) = delete;
   BluetoothInputConnectionSource& operator=(const BluetoothInputConnectionSource&) = delete;
@@ -67,8 +67,8 @@ class BluetoothInputConnectionSource final : public ConnectionEventSource {
   void added(const DeviceRef& device);
   void removed(const DeviceRef& device);
 
-  platform::HIDSystem& system_;
-  platform::RunLoop& loop_;
+  std::shared_ptr<platform::HIDSystem> system_;
+  platform::WeakRunLoop loop_;
   std::unique_ptr<platform::HIDManager> manager_;
   std::set<DeviceRef> initialDevices_;
   std::map<DeviceRef, ConnectionSignal> known_;
@@ -77,7 +77,7 @@ class BluetoothInputConnectionSource final : public ConnectionEventSource {
 
 class BluetoothAudioConnectionSource final : public ConnectionEventSource {
  public:
-  BluetoothAudioConnectionSource(std::shared_ptr<platform::AudioHardware> hardware, platform::DispatchQueue& queue);
+  BluetoothAudioConnectionSource(std::shared_ptr<platform::AudioHardware> hardware, platform::WeakDispatchQueue queue);
   ~BluetoothAudioConnectionSource() override;
   BluetoothAudioConnectionSource(const BluetoothAudioConnectionSource&) = delete;
   BluetoothAudioConnectionSource& operator=(const BluetoothAudioConnectionSource&) = delete;
@@ -89,7 +89,7 @@ class BluetoothAudioConnectionSource final : public ConnectionEventSource {
   static std::map<std::string, std::string> bluetoothDevices(const platform::AudioHardware& hardware);
 
   std::shared_ptr<platform::AudioHardware> hardware_;
-  platform::DispatchQueue& queue_;
+  platform::WeakDispatchQueue queue_;
   std::map<std::string, std::string> present_;
   ConnectionReport report_;
   platform::Subscription listener_;  // last: it goes first

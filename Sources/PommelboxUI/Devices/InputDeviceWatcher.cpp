@@ -9,13 +9,13 @@ namespace pommelbox {
 using platform::HIDDevice;
 using platform::HIDManager;
 
-LiveInputDeviceWatcher::LiveInputDeviceWatcher(platform::HIDSystem& system, platform::RunLoop& loop)
-    : system_(system), loop_(loop) {}
+LiveInputDeviceWatcher::LiveInputDeviceWatcher(std::shared_ptr<platform::HIDSystem> system, platform::WeakRunLoop loop)
+    : system_(std::move(system)), loop_(loop) {}
 
 void LiveInputDeviceWatcher::start(std::function<void()> onChange) {
   if (manager_) return;
   onChange_ = std::move(onChange);
-  auto manager = std::make_unique<HIDManager>(system_);
+  auto manager = std::make_unique<HIDManager>(*system_);
   // Generic desktop keyboards and mice.
   manager->setDeviceMatchingMultiple({
       {{"DeviceUsagePage", 1}, {"DeviceUsage", 6}},

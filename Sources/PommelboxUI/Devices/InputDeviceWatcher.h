@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/HID/HIDManager.h"
 #include "PommelboxCore/Devices/DeviceProfile.h"
 
@@ -29,7 +30,7 @@ class InputDeviceWatching {
 
 class LiveInputDeviceWatcher final : public InputDeviceWatching {
  public:
-  LiveInputDeviceWatcher(platform::HIDSystem& system, platform::RunLoop& loop);
+  LiveInputDeviceWatcher(std::shared_ptr<platform::HIDSystem> system, platform::WeakRunLoop loop);
   LiveInputDeviceWatcher(const LiveInputDeviceWatcher&) = delete;
   LiveInputDeviceWatcher& operator=(const LiveInputDeviceWatcher&) = delete;
 
@@ -45,8 +46,8 @@ class LiveInputDeviceWatcher final : public InputDeviceWatching {
   void added(const std::shared_ptr<platform::HIDDevice>& device);
   void removed(const std::shared_ptr<platform::HIDDevice>& device);
 
-  platform::HIDSystem& system_;
-  platform::RunLoop& loop_;
+  std::shared_ptr<platform::HIDSystem> system_;
+  platform::WeakRunLoop loop_;
   std::unique_ptr<platform::HIDManager> manager_;
   // Keyed by interface: one physical device may present several.
   std::map<std::shared_ptr<platform::HIDDevice>, InputDeviceIdentity> devices_;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Published.h"
 #include "Platform/Foundation/Subscription.h"
@@ -39,7 +40,7 @@ class DrawerCoordinator : public platform::ObservableObject, public std::enable_
     std::function<void(double, std::function<void()>)> schedule;
     // The main queue, where changes of the settings reach the coordinator;
     // required (std::invalid_argument without it).
-    platform::DispatchQueue* mainQueue = nullptr;
+    platform::WeakDispatchQueue mainQueue;
     // Where the drawer's key is reserved from the moment it is made (claimed
     // always, active while the drawer is on and opens by it), and where the
     // other features' keys are found; none: a registry of its own.

@@ -39,13 +39,13 @@ DrawerFeature::DrawerFeature(const FeatureServices& services)
       systemConflict_(SystemShortcutConflict::conflictTestIn(
           services.platform().foreignDefaults(SystemShortcutConflict::domainName))) {
   platform::PlatformServices& os = services.platform();
-  platform::DispatchQueue& main = os.mainQueue();
+  const platform::WeakDispatchQueue main = os.mainQueue();
   const NotesFeature& notes = services.feature<NotesFeature>();
   cards_ = PaneCards::of(notes, services.feature<SearchFeature>());
   const std::string home = os.homeFolder();
   recentQueue_ = std::make_unique<platform::DispatchQueue>("pommelbox.drawer.recent");
   queryQueue_ = std::make_unique<platform::DispatchQueue>("pommelbox.search.query");
-  const auto onMain = [&main](std::function<void()> job) { main.async(std::move(job)); };
+  const auto onMain = [main](std::function<void()> job) { main.async(std::move(job)); };
 
   settings_ = std::make_shared<DrawerSettings>(os.standardDefaults());
   std::optional<std::string> screenshots;
@@ -62,14 +62,14 @@ DrawerFeature::DrawerFeature(const FeatureServices& services)
        .pasteboard = os.pasteboard(),
        .background = [queue = queryQueue_.get()](std::function<void()> job) { queue->async(std::move(job)); },
        .deliver = onMain,
-       .mainQueue = &main});
+       .mainQueue = main});
   tabs_ = DrawerTabsModel::create(os.standardDefaults(), search_, notes.clipboard(), notes.memos());
 
   const auto screens = os.screens();
   panel_ = DrawerPanelController::create({files_, search_, tabs_, notes.clipboard(), notes.memos()},
                                          {.windows = os.windowServer(),
                                           .monitors = monitors_,
-                                          .mainQueue = &main,
+                                          .mainQueue = main,
                                           .view = {{os.wallClock(), platform::localeformat::currentLocale(),
                                                     [screens] {
                                                       const auto& all = screens->screens();
@@ -91,9 +91,9 @@ DrawerFeature::DrawerFeature(const FeatureServices& services)
        .isDraggingFiles = [monitors = monitors_,
                            drag = os.dragPasteboard()] { return PointerWatcher::isDraggingFiles(*monitors, *drag); },
        .buttonDown = [monitors = monitors_] { return monitors->pressedMouseButtons() != 0; },
-       .schedule = [&main](double seconds,
-                           std::function<void()> action) { main.asyncAfter(seconds, std::move(action)); },
-       .mainQueue = &main,
+       .schedule = [main](double seconds,
+                          std::function<void()> action) { main.asyncAfter(seconds, std::move(action)); },
+       .mainQueue = main,
        .reservations = services.reservations()});
 }
 

@@ -25,7 +25,7 @@ std::shared_ptr<DrawerPanelController> DrawerPanelController::create(DrawerConte
 DrawerPanelController::DrawerPanelController(platform::Passkey<DrawerPanelController>, DrawerContent content,
                                              Dependencies dependencies)
     : content_(std::move(content)), deps_(std::move(dependencies)) {
-  if (!deps_.windows || !deps_.monitors || deps_.mainQueue == nullptr)
+  if (!deps_.windows || !deps_.monitors || deps_.mainQueue.expired())
     throw std::invalid_argument("the drawer's panel needs the windows, the key monitors and the main queue");
 }
 
@@ -72,7 +72,7 @@ void DrawerPanelController::show(DrawerTriggerKind kind, const DrawerScreen& scr
   if (focusSearch) {
     panel.makeKeyAndOrderFront();
     content_.search->raiseFocusToken();
-    deps_.mainQueue->async([weak = weak_from_this(), window = std::weak_ptr<platform::Window>(panel_)] {
+    deps_.mainQueue.async([weak = weak_from_this(), window = std::weak_ptr<platform::Window>(panel_)] {
       const auto self = weak.lock();
       if (self && window.lock() == self->panel_) self->focusTextInput();
     });

@@ -18,13 +18,13 @@
 #include <optional>
 
 #include "Platform/Events/EventMonitors.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Passkey.h"
 #include "PommelboxUI/Drawer/DrawerPresenting.h"
 #include "PommelboxUI/Drawer/DrawerTabsModel.h"
 #include "PommelboxUI/Drawer/DrawerView.h"
 
 namespace platform {
-class DispatchQueue;
 class Window;
 class WindowServer;
 }  // namespace platform
@@ -42,7 +42,7 @@ class DrawerPanelController final : public DrawerPresenting,
     // The app's local monitors, where the drawer's keys are watched.
     std::shared_ptr<platform::EventMonitors> monitors;
     // Where the deferred focus step runs; required.
-    platform::DispatchQueue* mainQueue = nullptr;
+    platform::WeakDispatchQueue mainQueue;
     DrawerViewContext view;
   };
 

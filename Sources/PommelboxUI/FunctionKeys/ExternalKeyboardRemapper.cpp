@@ -73,7 +73,7 @@ void HIDUtilKeyboardRemapper::setEnabled(bool enabled) {
 
 void HIDUtilKeyboardRemapper::watchConnections() {
   if (manager_) return;
-  manager_ = std::make_unique<platform::HIDManager>(deps_.hid);
+  manager_ = std::make_unique<platform::HIDManager>(*deps_.hid);
   // Keyboards of the generic desktop page; built-in ones match too and are
   // sorted out when they register.
   manager_->setDeviceMatching({{"DeviceUsagePage", 1}, {"DeviceUsage", 6}});

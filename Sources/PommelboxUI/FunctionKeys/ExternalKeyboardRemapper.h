@@ -29,6 +29,7 @@
 #include <memory>
 #include <string>
 
+#include "Platform/Foundation/DispatchQueue.h"
 #include "PommelboxCore/Pro/ExternalFunctionKeys.h"
 
 namespace platform {
@@ -37,7 +38,6 @@ class DispatchQueue;
 class HIDDevice;
 class HIDManager;
 class HIDSystem;
-class RunLoop;
 }  // namespace platform
 
 namespace pommelbox {
@@ -65,9 +65,9 @@ class HIDUtilKeyboardRemapper final : public ExternalKeyboardRemapping,
 
   struct Dependencies {
     std::shared_ptr<platform::DefaultsDomain> defaults;
-    platform::HIDSystem& hid;
-    platform::RunLoop& mainRunLoop;
-    platform::DispatchQueue& mainQueue;
+    std::shared_ptr<platform::HIDSystem> hid;
+    platform::WeakRunLoop mainRunLoop;
+    platform::WeakDispatchQueue mainQueue;
     std::shared_ptr<HIDUtilRunning> runner;
     // Where the utility runs; none: a serial queue of its own labelled
     // `queueLabel`.
@@ -75,8 +75,7 @@ class HIDUtilKeyboardRemapper final : public ExternalKeyboardRemapping,
   };
 
   // Own it by a shared_ptr: the delayed passes hold it weakly, and one due
-  // once it is gone does nothing (it must not outlive the HID system its
-  // manager watches, as a pass still queued at the quit would make it).
+  // once it is gone does nothing.
   explicit HIDUtilKeyboardRemapper(Dependencies dependencies);
   ~HIDUtilKeyboardRemapper() override;
   HIDUtilKeyboardRemapper(const HIDUtilKeyboardRemapper&) = delete;

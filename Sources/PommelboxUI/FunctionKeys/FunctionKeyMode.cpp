@@ -7,12 +7,12 @@
 
 namespace pommelbox {
 
-LiveFunctionKeyMode::LiveFunctionKeyMode(platform::HIDSystem& hid,
+LiveFunctionKeyMode::LiveFunctionKeyMode(std::shared_ptr<platform::HIDSystem> hid,
                                          std::shared_ptr<platform::DefaultsDomain> globalDefaults)
-    : hid_(hid), globalDefaults_(std::move(globalDefaults)) {}
+    : hid_(std::move(hid)), globalDefaults_(std::move(globalDefaults)) {}
 
 std::optional<bool> LiveFunctionKeyMode::standardFunctionKeys() const {
-  if (auto connection = hid_.openParameterConnection()) {
+  if (auto connection = hid_->openParameterConnection()) {
     std::uint32_t mode = 0;
     if (connection->getParameter(parameter, mode) == platform::hidReturn::success) return mode != 0;
   }
@@ -20,7 +20,7 @@ std::optional<bool> LiveFunctionKeyMode::standardFunctionKeys() const {
 }
 
 bool LiveFunctionKeyMode::setStandardFunctionKeys(bool standard) {
-  auto connection = hid_.openParameterConnection();
+  auto connection = hid_->openParameterConnection();
   if (!connection) return false;
   const platform::IOReturn written = connection->setParameter(parameter, standard ? 1 : 0);
   connection.reset();

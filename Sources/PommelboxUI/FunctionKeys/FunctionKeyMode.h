@@ -31,7 +31,8 @@ class LiveFunctionKeyMode final : public FunctionKeyModeControlling {
   static constexpr const char* preference = "com.apple.keyboard.fnState";
 
   // `globalDefaults` is the preferences domain of every application.
-  LiveFunctionKeyMode(platform::HIDSystem& hid, std::shared_ptr<platform::DefaultsDomain> globalDefaults);
+  LiveFunctionKeyMode(std::shared_ptr<platform::HIDSystem> hid,
+                      std::shared_ptr<platform::DefaultsDomain> globalDefaults);
 
   std::optional<bool> standardFunctionKeys() const override;
   // False without the HID system's service, when the connection is refused
@@ -39,7 +40,7 @@ class LiveFunctionKeyMode final : public FunctionKeyModeControlling {
   bool setStandardFunctionKeys(bool standard) override;
 
  private:
-  platform::HIDSystem& hid_;
+  std::shared_ptr<platform::HIDSystem> hid_;
   std::shared_ptr<platform::DefaultsDomain> globalDefaults_;
 };
 

@@ -63,8 +63,8 @@ std::shared_ptr<InputMethodController> live(const FeatureServices& services) {
   auto installer = std::make_shared<PommelIMEInstaller>(
       std::move(carried), os.inputMethodsFolder(),
       PommelIMEInstaller::Dependencies{.workspace = workspace, .trashFolder = os.trashFolder()});
-  platform::DistributedNotificationCenter* center = &os.distributedNotifications();
-  platform::DispatchQueue* main = &os.mainQueue();
+  const std::shared_ptr<platform::DistributedNotificationCenter> center = os.distributedNotifications();
+  const platform::WeakDispatchQueue main = os.mainQueue();
   const std::shared_ptr<LiveInputSourceDirectory> directory = switchingFeature.directory();
   return InputMethodController::create({
       .installer = installer,
@@ -85,8 +85,7 @@ std::shared_ptr<InputMethodController> live(const FeatureServices& services) {
       .currentSourceID = [directory] { return directory->currentID(); },
       .selectSource = InputMethodController::selectingThrough(switchingFeature.catalog(), installer),
       .settings = os.standardDefaults(),
-      .schedule = [main](double seconds,
-                         std::function<void()> action) { main->asyncAfter(seconds, std::move(action)); },
+      .schedule = [main](double seconds, std::function<void()> action) { main.asyncAfter(seconds, std::move(action)); },
       .openURL = [workspace](const std::string& url) { workspace->open(url); },
   });
 }

@@ -13,14 +13,14 @@ namespace pommelbox {
 std::shared_ptr<ClipboardWatcher> ClipboardWatcher::create(std::shared_ptr<ClipboardSource> source,
                                                            std::shared_ptr<ClipboardHistoryStore> store,
                                                            std::shared_ptr<const NotesSettings> settings,
-                                                           platform::RunLoop& loop) {
+                                                           platform::WeakRunLoop loop) {
   return std::shared_ptr<ClipboardWatcher>(
       new ClipboardWatcher(std::move(source), std::move(store), std::move(settings), loop));
 }
 
 ClipboardWatcher::ClipboardWatcher(std::shared_ptr<ClipboardSource> source,
                                    std::shared_ptr<ClipboardHistoryStore> store,
-                                   std::shared_ptr<const NotesSettings> settings, platform::RunLoop& loop)
+                                   std::shared_ptr<const NotesSettings> settings, platform::WeakRunLoop loop)
     : source_(std::move(source)),
       store_(std::move(store)),
       settings_(std::move(settings)),

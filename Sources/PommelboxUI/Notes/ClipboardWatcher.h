@@ -18,9 +18,9 @@
 #include <string>
 
 #include "Platform/Foundation/Published.h"
+#include "Platform/Foundation/RunLoop.h"
 
 namespace platform {
-class RunLoop;
 class Timer;
 }  // namespace platform
 
@@ -46,7 +46,7 @@ class ClipboardWatcher final : public platform::ObservableObject,
   static std::shared_ptr<ClipboardWatcher> create(std::shared_ptr<ClipboardSource> source,
                                                   std::shared_ptr<ClipboardHistoryStore> store,
                                                   std::shared_ptr<const NotesSettings> settings,
-                                                  platform::RunLoop& loop);
+                                                  platform::WeakRunLoop loop);
   ~ClipboardWatcher() override;
 
   ClipboardAccess access() const { return access_.get(); }
@@ -68,14 +68,14 @@ class ClipboardWatcher final : public platform::ObservableObject,
 
  private:
   ClipboardWatcher(std::shared_ptr<ClipboardSource> source, std::shared_ptr<ClipboardHistoryStore> store,
-                   std::shared_ptr<const NotesSettings> settings, platform::RunLoop& loop);
+                   std::shared_ptr<const NotesSettings> settings, platform::WeakRunLoop loop);
   bool shouldRun() const;
 
   platform::Published<ClipboardAccess> access_{this, ClipboardAccess::allowed};
   std::shared_ptr<ClipboardSource> source_;
   std::shared_ptr<ClipboardHistoryStore> store_;
   std::shared_ptr<const NotesSettings> settings_;
-  platform::RunLoop& loop_;
+  platform::WeakRunLoop loop_;
   std::shared_ptr<platform::Timer> timer_;
   std::int64_t lastCount_ = 0;
   std::optional<std::int64_t> ownCount_;

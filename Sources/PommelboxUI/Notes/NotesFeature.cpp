@@ -22,7 +22,7 @@ NotesFeature::NotesFeature(const FeatureServices& services)
     : mainQueue_(services.platform().mainQueue()),
       settings_(std::make_shared<NotesSettings>(services.platform().standardDefaults())) {
   platform::PlatformServices& os = services.platform();
-  platform::DispatchQueue& main = mainQueue_;
+  const platform::WeakDispatchQueue main = mainQueue_;
   const std::string support = os.applicationSupportFolder();
   const platform::WallClock now = os.wallClock();
   historyQueue_ = std::make_shared<platform::DispatchQueue>(clipboardQueueLabel);
@@ -35,10 +35,10 @@ NotesFeature::NotesFeature(const FeatureServices& services)
       PrivateJSONFile::defaultURL(ClipboardFavoritesStore::fileName, support), now);
   clipboard_ = ClipboardViewModel::create(
       history_, watcher_, settings_, favorites_,
-      [&main](double delay, std::function<void()> work) { main.asyncAfter(delay, std::move(work)); });
+      [main](double delay, std::function<void()> work) { main.asyncAfter(delay, std::move(work)); });
   memoStore_ = std::make_shared<MemoStore>(PrivateJSONFile::defaultURL(MemoStore::fileName, support), now);
   memos_ = MemosViewModel::create(
-      memoStore_, [&main](double delay, std::shared_ptr<platform::WorkItem> item) { main.asyncAfter(delay, item); });
+      memoStore_, [main](double delay, std::shared_ptr<platform::WorkItem> item) { main.asyncAfter(delay, item); });
 }
 
 NotesFeature::~NotesFeature() = default;
@@ -57,7 +57,7 @@ void NotesFeature::start() {
         const auto n = settings.lock();
         if (s && n) NotesChoices::apply(*n, *s);
       },
-      &mainQueue_);
+      mainQueue_);
 }
 
 void NotesFeature::flush() {

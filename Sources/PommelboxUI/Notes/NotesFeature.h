@@ -10,12 +10,9 @@
 
 #include <memory>
 
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxUI/Features/AppFeature.h"
-
-namespace platform {
-class DispatchQueue;
-}  // namespace platform
 
 namespace pommelbox {
 
@@ -55,7 +52,7 @@ class NotesFeature final : public AppFeature {
  private:
   explicit NotesFeature(const FeatureServices& services);
 
-  platform::DispatchQueue& mainQueue_;
+  platform::WeakDispatchQueue mainQueue_;
   std::shared_ptr<NotesSettings> settings_;
   std::shared_ptr<platform::DispatchQueue> historyQueue_;
   std::shared_ptr<ClipboardHistoryStore> history_;

@@ -41,9 +41,9 @@ void OnboardingWindowController::show() {
   *finish = [weak = std::weak_ptr<platform::Window>(window)] {
     if (const auto w = weak.lock()) w->close();
   };
-  if (deps_.notifications != nullptr && deps_.mainQueue != nullptr) {
+  if (deps_.notifications) {
     const platform::Window* shown = window.get();
-    closeObserver_ = deps_.notifications->addObserver(platform::Window::willCloseNotification, shown, *deps_.mainQueue,
+    closeObserver_ = deps_.notifications->addObserver(platform::Window::willCloseNotification, shown, deps_.mainQueue,
                                                       [weak = weak_from_this(), shown](const platform::Notification&) {
                                                         const auto self = weak.lock();
                                                         if (!self) return;

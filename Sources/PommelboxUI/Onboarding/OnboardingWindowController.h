@@ -8,12 +8,12 @@
 #include <memory>
 #include <optional>
 
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxUI/Features/PaneParts.h"
 
 namespace platform {
-class DispatchQueue;
 class NotificationCenter;
 class Window;
 class WindowServer;
@@ -42,8 +42,8 @@ class OnboardingWindowController final : public std::enable_shared_from_this<Onb
     std::shared_ptr<platform::WindowServer> windows;
     // Where the windows' will-close notifications are posted, and the main
     // queue their handler runs on.
-    platform::NotificationCenter* notifications = nullptr;
-    platform::DispatchQueue* mainQueue = nullptr;
+    std::shared_ptr<platform::NotificationCenter> notifications;
+    platform::WeakDispatchQueue mainQueue;
     // The app's input method, whose set-up is the last step; none: no such
     // step.
     std::shared_ptr<InputMethodSetupControlling> inputMethod;

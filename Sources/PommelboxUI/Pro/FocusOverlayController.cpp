@@ -21,7 +21,7 @@ namespace views = platform::views;
 
 std::shared_ptr<FocusOverlayController> FocusOverlayController::create(Dependencies dependencies) {
   if (!dependencies.windowServer || !dependencies.screens || !dependencies.windows || !dependencies.workspace ||
-      dependencies.mainLoop == nullptr || dependencies.mainQueue == nullptr) {
+      dependencies.mainLoop.expired() || dependencies.mainQueue.expired()) {
     throw std::invalid_argument("FocusOverlayController needs its window server, screens, windows, workspace and loop");
   }
   return std::make_shared<FocusOverlayController>(platform::Passkey<FocusOverlayController>{}, std::move(dependencies));
@@ -53,7 +53,7 @@ void FocusOverlayController::show(double dim) {
   refresh();
 
   const std::weak_ptr<FocusOverlayController> weak = weak_from_this();
-  timer_ = deps_.mainLoop->addTimer(
+  timer_ = deps_.mainLoop.addTimer(
       refreshInterval, true,
       [weak] {
         if (const auto self = weak.lock()) self->refresh();
@@ -68,7 +68,7 @@ void FocusOverlayController::show(double dim) {
       },
       deps_.mainQueue));
   observers_.push_back(deps_.workspace->notificationCenter().addObserver(
-      platform::Workspace::didActivateApplicationNotification, nullptr, *deps_.mainQueue,
+      platform::Workspace::didActivateApplicationNotification, nullptr, deps_.mainQueue,
       [weak](const platform::Notification&) {
         if (const auto self = weak.lock()) self->refresh();
       }));

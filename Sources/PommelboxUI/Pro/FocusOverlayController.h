@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "Platform/AppKit/Screens.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/ProcessInfo.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/ScreenGeometry.h"
 #include "Platform/Foundation/Subscription.h"
 #include "Platform/Views/Geometry.h"
@@ -27,8 +29,6 @@
 #include "PommelboxUI/Pro/FocusOverlaying.h"
 
 namespace platform {
-class DispatchQueue;
-class RunLoop;
 class Timer;
 class Window;
 class WindowServer;
@@ -55,8 +55,8 @@ class FocusOverlayController final : public FocusOverlaying,
     std::shared_ptr<AXWindows> windows;
     // Announces the application that comes to the front.
     std::shared_ptr<platform::Workspace> workspace;
-    platform::RunLoop* mainLoop = nullptr;
-    platform::DispatchQueue* mainQueue = nullptr;
+    platform::WeakRunLoop mainLoop;
+    platform::WeakDispatchQueue mainQueue;
     // The system's version: from 26 on, windows have rounder corners.
     platform::OperatingSystemVersion systemVersion;
   };

@@ -13,7 +13,7 @@ bool LivePower::isOnACPower(const platform::PowerManagement& power) {
 }
 
 PowerSourceWatcher::PowerSourceWatcher(std::function<void()> onChange, std::shared_ptr<platform::PowerManagement> power,
-                                       platform::RunLoop& mainLoop)
+                                       platform::WeakRunLoop mainLoop)
     : onChange_(std::move(onChange)), power_(std::move(power)), mainLoop_(mainLoop) {}
 
 PowerSourceWatcher::~PowerSourceWatcher() { stop(); }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Power/PowerManagement.h"
 
 namespace pommelbox {
@@ -23,7 +24,7 @@ bool isOnACPower(const platform::PowerManagement& power);
 class PowerSourceWatcher {
  public:
   PowerSourceWatcher(std::function<void()> onChange, std::shared_ptr<platform::PowerManagement> power,
-                     platform::RunLoop& mainLoop);
+                     platform::WeakRunLoop mainLoop);
   // Stops, so that no change reaches a destroyed watcher.
   ~PowerSourceWatcher();
   PowerSourceWatcher(const PowerSourceWatcher&) = delete;
@@ -37,7 +38,7 @@ class PowerSourceWatcher {
  private:
   std::function<void()> onChange_;
   std::shared_ptr<platform::PowerManagement> power_;
-  platform::RunLoop& mainLoop_;
+  platform::WeakRunLoop mainLoop_;
   std::shared_ptr<platform::PowerSourceNotification> source_;
 };
 

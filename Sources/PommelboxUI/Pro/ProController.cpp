@@ -37,7 +37,7 @@ const platform::Logger& toolsLog() {
 std::shared_ptr<ProController> ProController::create(Dependencies d) {
   if (!d.keepAwake || !d.now || !d.windows || !d.hotKeys || !d.accessibilityGranted || !d.requestAccessibility ||
       !d.systemShortcutConflict || !d.onACPower || !d.focus || !d.scrollTap || !d.settings || !d.reveal ||
-      !d.openTerminal || !d.copyText || d.mainLoop == nullptr) {
+      !d.openTerminal || !d.copyText || d.mainLoop.expired()) {
     throw std::invalid_argument("ProController needs every one of its services");
   }
   if (!d.fileSystem) d.fileSystem = std::make_shared<LiveFinderFileSystem>();
@@ -52,7 +52,7 @@ std::shared_ptr<ProController> ProController::create(Dependencies d) {
 }
 
 ProController::Dependencies ProController::nullServices(std::shared_ptr<platform::DefaultsDomain> settings,
-                                                        platform::RunLoop& mainLoop) {
+                                                        platform::WeakRunLoop mainLoop) {
   return {
       .keepAwake = std::make_shared<NoKeepAwake>(),
       .now = platform::wallClockNow,
@@ -68,12 +68,12 @@ ProController::Dependencies ProController::nullServices(std::shared_ptr<platform
       .reveal = [](const std::string&) {},
       .openTerminal = [](const std::string&) {},
       .copyText = [](const std::string&) {},
-      .mainLoop = &mainLoop,
+      .mainLoop = mainLoop,
   };
 }
 
 std::shared_ptr<ProController> ProController::ephemeral(const platform::DefaultsDomain& standard,
-                                                        platform::RunLoop& mainLoop) {
+                                                        platform::WeakRunLoop mainLoop) {
   return create(nullServices(
       platform::DefaultsDomain::ephemeral(standard, "pommelbox.pro.ephemeral." + platform::newUuidString()), mainLoop));
 }
@@ -194,7 +194,7 @@ void ProController::setKeepAwake(KeepAwakeMode mode) {
   keepAwakeSession_.set(KeepAwakeSession{mode, deps_.now()});
   if (keepAwakeTimer_) keepAwakeTimer_->invalidate();
   // In the common modes, so that a session also ends while a menu is open.
-  keepAwakeTimer_ = deps_.mainLoop->addTimer(
+  keepAwakeTimer_ = deps_.mainLoop.addTimer(
       keepAwakeTickInterval, true,
       [weak = weak_from_this()] {
         if (const auto self = weak.lock()) self->tick();

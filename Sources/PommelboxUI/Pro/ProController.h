@@ -38,6 +38,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Published.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Setting.h"
 #include "PommelboxCore/Keys/ModifierKey.h"
 #include "PommelboxCore/Keys/ShortcutKey.h"
@@ -55,7 +56,6 @@
 
 namespace platform {
 class DefaultsDomain;
-class RunLoop;
 class Timer;
 class Workspace;
 }  // namespace platform
@@ -118,7 +118,7 @@ class ProController final : public platform::ObservableObject,
     // Where the Finder requests may write; empty: anywhere (NoFolderAccess).
     std::shared_ptr<FolderAccessing> folderAccess;
     // Runs the keep-awake timer.
-    platform::RunLoop* mainLoop = nullptr;
+    platform::WeakRunLoop mainLoop;
     // Where the window actions' and focus dimming's keys are reserved, from
     // the moment it is made, and where the other features' keys are found;
     // none: a registry of its own.
@@ -133,13 +133,13 @@ class ProController final : public platform::ObservableObject,
   // as there; the system's shortcuts are its stock ones, read from no
   // domain; Finder requests reveal, open and copy nothing, though a new
   // file or folder is still made on disk) and over `settings`.
-  static Dependencies nullServices(std::shared_ptr<platform::DefaultsDomain> settings, platform::RunLoop& mainLoop);
+  static Dependencies nullServices(std::shared_ptr<platform::DefaultsDomain> settings, platform::WeakRunLoop mainLoop);
   // Over nullServices() and an in-memory copy of `standard`: it starts from
   // the user's stored directions, dim level, Finder switches and hot keys,
   // and nothing it is told to change reaches them. A Finder new-file
   // request still makes its file or folder.
   static std::shared_ptr<ProController> ephemeral(const platform::DefaultsDomain& standard,
-                                                  platform::RunLoop& mainLoop);
+                                                  platform::WeakRunLoop mainLoop);
   // Stops the keep-awake timer; runs no teardown.
   ~ProController() override;
 

@@ -24,7 +24,7 @@ SearchFeature::SearchFeature(const FeatureServices& services)
           std::make_shared<LiveFullDiskAccess>(services.platform().fullDiskAccess(), services.platform().homeFolder()),
           std::make_shared<LiveFileEventSource>(),
           SearchService::defaultSnapshotURL(services.platform().applicationSupportFolder()), {}, {},
-          [&queue = mainQueue_](std::function<void()> job) { queue.async(std::move(job)); }, {}, {},
+          [queue = mainQueue_](std::function<void()> job) { queue.async(std::move(job)); }, {}, {},
           services.platform().homeFolder())) {}
 
 SearchFeature::~SearchFeature() {
@@ -38,7 +38,7 @@ std::shared_ptr<SearchFeature> SearchFeature::create(const FeatureServices& serv
 void SearchFeature::start() {
   service_->refresh();
   settingsObserver_ =
-      settings_->objectWillChange().subscribe(weakCallback(service_, &SearchService::refresh), &mainQueue_);
+      settings_->objectWillChange().subscribe(weakCallback(service_, &SearchService::refresh), mainQueue_);
   snapshotTimer_ =
       mainRunLoop_.addTimer(snapshotSaveInterval, true, weakCallback(service_, &SearchService::saveSnapshotIfNeeded));
 }

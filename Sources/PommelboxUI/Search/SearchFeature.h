@@ -8,12 +8,12 @@
 
 #include <memory>
 
+#include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxUI/Features/AppFeature.h"
 
 namespace platform {
-class DispatchQueue;
-class RunLoop;
 class Timer;
 }  // namespace platform
 
@@ -48,8 +48,8 @@ class SearchFeature final : public AppFeature {
  private:
   explicit SearchFeature(const FeatureServices& services);
 
-  platform::RunLoop& mainRunLoop_;
-  platform::DispatchQueue& mainQueue_;
+  platform::WeakRunLoop mainRunLoop_;
+  platform::WeakDispatchQueue mainQueue_;
   std::shared_ptr<SearchSettings> settings_;
   std::shared_ptr<SearchService> service_;
   platform::Subscription settingsObserver_;

@@ -14,7 +14,7 @@
 namespace pommelbox {
 
 std::shared_ptr<SearchViewModel> SearchViewModel::create(Dependencies dependencies) {
-  platform::DispatchQueue* main = dependencies.mainQueue;
+  const platform::WeakDispatchQueue main = dependencies.mainQueue;
   auto model = std::make_shared<SearchViewModel>(platform::Passkey<SearchViewModel>{}, std::move(dependencies));
   model->state_.set(model->service_->state());
   model->stateObserver_ = model->service_->subscribeState(
@@ -31,7 +31,7 @@ SearchViewModel::SearchViewModel(platform::Passkey<SearchViewModel>, Dependencie
       pasteboard_(std::move(d.pasteboard)),
       background_(std::move(d.background)),
       deliver_(std::move(d.deliver)) {
-  if (!service_ || !opener_ || !pasteboard_ || !background_ || !deliver_ || d.mainQueue == nullptr)
+  if (!service_ || !opener_ || !pasteboard_ || !background_ || !deliver_ || d.mainQueue.expired())
     throw std::invalid_argument("the search view model needs its service, opener, pasteboard and queues");
 }
 

@@ -22,13 +22,13 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Published.h"
 #include "PommelboxCore/Search/QueryEngine.h"
 #include "PommelboxUI/Search/SearchState.h"
 
 namespace platform {
-class DispatchQueue;
 class Pasteboard;
 }  // namespace platform
 
@@ -53,7 +53,7 @@ class SearchViewModel : public platform::ObservableObject, public std::enable_sh
     Scheduler background;
     Scheduler deliver;
     // Where the service's state reaches the model; required.
-    platform::DispatchQueue* mainQueue = nullptr;
+    platform::WeakDispatchQueue mainQueue;
   };
 
   // Active, with nothing typed; the state is the service's. Throws

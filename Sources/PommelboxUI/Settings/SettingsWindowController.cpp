@@ -66,13 +66,12 @@ void SettingsWindowController::build() {
   window_->addTitlebarAccessory(versionAccessory(deps_.version));
   // Centred once, here; afterwards it stays where the user leaves it.
   window_->center();
-  if (deps_.notifications != nullptr && deps_.mainQueue != nullptr) {
-    closeObserver_ =
-        deps_.notifications->addObserver(platform::Window::willCloseNotification, window_.get(), *deps_.mainQueue,
-                                         [panes = panes_](const platform::Notification&) {
-                                           for (const PaneRegistration& registration : panes)
-                                             if (registration.closing) registration.closing();
-                                         });
+  if (deps_.notifications) {
+    closeObserver_ = deps_.notifications->addObserver(platform::Window::willCloseNotification, window_.get(),
+                                                      deps_.mainQueue, [panes = panes_](const platform::Notification&) {
+                                                        for (const PaneRegistration& registration : panes)
+                                                          if (registration.closing) registration.closing();
+                                                      });
   }
 }
 

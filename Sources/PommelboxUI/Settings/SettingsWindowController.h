@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Platform/AppKit/Window.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Published.h"
 #include "Platform/Foundation/Subscription.h"
@@ -21,7 +22,6 @@
 #include "PommelboxUI/Features/SettingsPane.h"
 
 namespace platform {
-class DispatchQueue;
 class NotificationCenter;
 class OpenPanel;
 class Workspace;
@@ -39,8 +39,8 @@ class SettingsWindowController final {
     std::shared_ptr<platform::WindowServer> windows;
     // Where the window's will-close notification is posted, and the main
     // queue its handler runs on.
-    platform::NotificationCenter* notifications = nullptr;
-    platform::DispatchQueue* mainQueue = nullptr;
+    std::shared_ptr<platform::NotificationCenter> notifications;
+    platform::WeakDispatchQueue mainQueue;
     // Opens the About pane's feedback page.
     std::shared_ptr<platform::Workspace> workspace;
     // What the panes choose folders and apps with.

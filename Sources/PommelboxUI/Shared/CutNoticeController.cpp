@@ -51,7 +51,7 @@ std::shared_ptr<CutNoticeController> CutNoticeController::create(Dependencies de
 
 CutNoticeController::CutNoticeController(platform::Passkey<CutNoticeController>, Dependencies dependencies)
     : dependencies_(std::move(dependencies)) {
-  if (!dependencies_.windows || !dependencies_.screens || !dependencies_.workspace || !dependencies_.mainLoop)
+  if (!dependencies_.windows || !dependencies_.screens || !dependencies_.workspace || dependencies_.mainLoop.expired())
     throw std::invalid_argument("CutNoticeController needs windows, screens, the workspace and the main loop");
 }
 
@@ -85,7 +85,7 @@ void CutNoticeController::show(const std::string& text, double seconds) {
   panel_->orderFront();
 
   if (hideTimer_) hideTimer_->invalidate();
-  hideTimer_ = dependencies_.mainLoop->addTimer(seconds, false, [weak = weak_from_this()] {
+  hideTimer_ = dependencies_.mainLoop.addTimer(seconds, false, [weak = weak_from_this()] {
     if (const auto self = weak.lock()) self->hide();
   });
 }

@@ -18,11 +18,11 @@
 #include <string>
 
 #include "Platform/Foundation/Passkey.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/ScreenGeometry.h"
 #include "PommelboxUI/Shared/CutNoticePresenting.h"
 
 namespace platform {
-class RunLoop;
 class Screens;
 class Timer;
 class Window;
@@ -55,7 +55,7 @@ class CutNoticeController final : public CutNoticePresenting,
     std::shared_ptr<platform::WindowServer> windows;
     std::shared_ptr<platform::Screens> screens;
     std::shared_ptr<platform::Workspace> workspace;  // the reduce-motion setting
-    platform::RunLoop* mainLoop = nullptr;           // the hide timer's
+    platform::WeakRunLoop mainLoop;                  // the hide timer's
   };
 
   static std::shared_ptr<CutNoticeController> create(Dependencies dependencies);

@@ -6,14 +6,14 @@
 namespace pommelbox {
 
 std::shared_ptr<FrontmostAppObserver> FrontmostAppObserver::create(std::shared_ptr<platform::Workspace> workspace,
-                                                                   platform::DispatchQueue& mainQueue) {
+                                                                   platform::WeakDispatchQueue mainQueue) {
   return std::make_shared<FrontmostAppObserver>(platform::Passkey<FrontmostAppObserver>{}, std::move(workspace),
                                                 mainQueue);
 }
 
 FrontmostAppObserver::FrontmostAppObserver(platform::Passkey<FrontmostAppObserver>,
                                            std::shared_ptr<platform::Workspace> workspace,
-                                           platform::DispatchQueue& mainQueue)
+                                           platform::WeakDispatchQueue mainQueue)
     : workspace_(std::move(workspace)), mainQueue_(mainQueue) {}
 
 void FrontmostAppObserver::start() {

@@ -9,11 +9,11 @@
 #include <optional>
 #include <string>
 
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Subscription.h"
 
 namespace platform {
-class DispatchQueue;
 class Workspace;
 }  // namespace platform
 
@@ -22,9 +22,9 @@ namespace pommelbox {
 class FrontmostAppObserver : public std::enable_shared_from_this<FrontmostAppObserver> {
  public:
   static std::shared_ptr<FrontmostAppObserver> create(std::shared_ptr<platform::Workspace> workspace,
-                                                      platform::DispatchQueue& mainQueue);
+                                                      platform::WeakDispatchQueue mainQueue);
   FrontmostAppObserver(platform::Passkey<FrontmostAppObserver>, std::shared_ptr<platform::Workspace> workspace,
-                       platform::DispatchQueue& mainQueue);
+                       platform::WeakDispatchQueue mainQueue);
   FrontmostAppObserver(const FrontmostAppObserver&) = delete;
   FrontmostAppObserver& operator=(const FrontmostAppObserver&) = delete;
 
@@ -39,7 +39,7 @@ class FrontmostAppObserver : public std::enable_shared_from_this<FrontmostAppObs
 
  private:
   std::shared_ptr<platform::Workspace> workspace_;
-  platform::DispatchQueue& mainQueue_;
+  platform::WeakDispatchQueue mainQueue_;
   platform::Subscription token_;
 };
 

@@ -96,7 +96,8 @@ std::optional<views::DrawnImage> templateSymbol(const views::SymbolName& name) {
 std::vector<Font> StatusItemController::fonts() { return {statusFont, headerFont, menuFont}; }
 
 std::shared_ptr<StatusItemController> StatusItemController::create(Dependencies dependencies) {
-  if (!dependencies.model || !dependencies.statusBar || !dependencies.mainLoop || !dependencies.mainQueue)
+  if (!dependencies.model || !dependencies.statusBar || dependencies.mainLoop.expired() ||
+      dependencies.mainQueue.expired())
     throw std::invalid_argument("StatusItemController needs the status menu's model, the status bar and the main loop");
   auto controller =
       std::make_shared<StatusItemController>(platform::Passkey<StatusItemController>{}, std::move(dependencies));
@@ -108,8 +109,8 @@ StatusItemController::StatusItemController(platform::Passkey<StatusItemControlle
     : model_(std::move(d.model)),
       statusBar_(std::move(d.statusBar)),
       rows_(std::move(d.rows)),
-      mainLoop_(*d.mainLoop),
-      mainQueue_(*d.mainQueue),
+      mainLoop_(d.mainLoop),
+      mainQueue_(d.mainQueue),
       item_(statusBar_->statusItem(platform::StatusBar::variableLength)),
       menu_(std::make_shared<platform::StatusMenu>()) {}
 
@@ -125,7 +126,7 @@ void StatusItemController::start() {
       [weak = weak_from_this()] {
         if (auto self = weak.lock()) self->refresh();
       },
-      &mainQueue_);
+      mainQueue_);
   refresh();
   refreshTimer_ = mainLoop_.addTimer(refreshInterval, true, [weak = weak_from_this()] {
     if (auto self = weak.lock()) self->refresh();

@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "Platform/AppKit/StatusBar.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Passkey.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Subscription.h"
 #include "Platform/Views/Color.h"
 #include "Platform/Views/DrawnImage.h"
@@ -29,8 +31,6 @@
 #include "PommelboxUI/StatusMenu/StatusItemAppearance.h"
 
 namespace platform {
-class DispatchQueue;
-class RunLoop;
 class Timer;
 }  // namespace platform
 
@@ -56,8 +56,8 @@ class StatusItemController final : public platform::StatusMenuDelegate,
   struct Dependencies {
     std::shared_ptr<StatusMenuModel> model;
     std::shared_ptr<platform::StatusBar> statusBar;
-    platform::RunLoop* mainLoop = nullptr;         // the refresh timer
-    platform::DispatchQueue* mainQueue = nullptr;  // the model's announcements
+    platform::WeakRunLoop mainLoop;         // the refresh timer
+    platform::WeakDispatchQueue mainQueue;  // the model's announcements
     // The rows of the menu at each opening; empty: the model's menu state as
     // MenuBuilder lays it out (a preview or a test gives rows of its own).
     std::function<std::vector<MenuRow>()> rows;
@@ -102,8 +102,8 @@ class StatusItemController final : public platform::StatusMenuDelegate,
   std::shared_ptr<StatusMenuModel> model_;
   std::shared_ptr<platform::StatusBar> statusBar_;
   std::function<std::vector<MenuRow>()> rows_;
-  platform::RunLoop& mainLoop_;
-  platform::DispatchQueue& mainQueue_;
+  platform::WeakRunLoop mainLoop_;
+  platform::WeakDispatchQueue mainQueue_;
   std::shared_ptr<platform::StatusItem> item_;
   std::shared_ptr<platform::StatusMenu> menu_;
   platform::Subscription cancellable_;

@@ -6,7 +6,7 @@
 namespace pommelbox {
 
 LiveInputSourceDirectory::LiveInputSourceDirectory(std::shared_ptr<platform::InputSourceRegistry> registry,
-                                                   platform::DispatchQueue& mainQueue)
+                                                   platform::WeakDispatchQueue mainQueue)
     : catalog_(std::move(registry)), mainQueue_(mainQueue) {}
 
 std::vector<InputSourceInfo> LiveInputSourceDirectory::enabledSources() const {

@@ -6,12 +6,12 @@
 #include <functional>
 #include <memory>
 
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Subscription.h"
 #include "PommelboxCore/InputSources/InputSourceCatalog.h"
 #include "PommelboxUI/Switching/InputSourceDirectory.h"
 
 namespace platform {
-class DispatchQueue;
 class InputSourceRegistry;
 }  // namespace platform
 
@@ -20,7 +20,8 @@ namespace pommelbox {
 class LiveInputSourceDirectory final : public InputSourceDirectory,
                                        public std::enable_shared_from_this<LiveInputSourceDirectory> {
  public:
-  LiveInputSourceDirectory(std::shared_ptr<platform::InputSourceRegistry> registry, platform::DispatchQueue& mainQueue);
+  LiveInputSourceDirectory(std::shared_ptr<platform::InputSourceRegistry> registry,
+                           platform::WeakDispatchQueue mainQueue);
   LiveInputSourceDirectory(const LiveInputSourceDirectory&) = delete;
   LiveInputSourceDirectory& operator=(const LiveInputSourceDirectory&) = delete;
 
@@ -36,7 +37,7 @@ class LiveInputSourceDirectory final : public InputSourceDirectory,
 
  private:
   InputSourceCatalog catalog_;
-  platform::DispatchQueue& mainQueue_;
+  platform::WeakDispatchQueue mainQueue_;
   platform::Subscription token_;
 };
 

@@ -63,7 +63,7 @@ SwitchingFeature::SwitchingFeature(const FeatureServices& services)
       recorder_(std::make_shared<DiagnosticsRecorder>()),
       privacyPanes_(privacyPanes(services.permissions())) {
   platform::PlatformServices& os = services.platform();
-  platform::DispatchQueue& main = os.mainQueue();
+  const platform::WeakDispatchQueue main = os.mainQueue();
   auto switcher = std::make_shared<InputSourceSwitcher>(catalog_, os.mainRunLoop());
   engine_ = EngineCoordinator::create({
       std::make_shared<ListenTap>(os.eventSystem()),
@@ -73,7 +73,7 @@ SwitchingFeature::SwitchingFeature(const FeatureServices& services)
       std::make_shared<LiveGuestKeySender>(os.eventSystem(), os.accessibility()),
       tapMaximum,
       os.uptimeClock(),
-      [queue = &main](std::function<void()> work) { queue->async(std::move(work)); },
+      [main](std::function<void()> work) { main.async(std::move(work)); },
       // The engine's own log, which the diagnostics read.
       recorder_,
   });
@@ -88,8 +88,7 @@ SwitchingFeature::SwitchingFeature(const FeatureServices& services)
       .systemShortcutConflict =
           SystemShortcutConflict::conflictTestIn(os.foreignDefaults(SystemShortcutConflict::domainName)),
       .eventMonitors = os.eventMonitors(),
-      .schedule = [queue = &main](double seconds,
-                                  std::function<void()> action) { queue->asyncAfter(seconds, std::move(action)); },
+      .schedule = [main](double seconds, std::function<void()> action) { main.asyncAfter(seconds, std::move(action)); },
   });
 
   // What the system tells the model once start() watches it.

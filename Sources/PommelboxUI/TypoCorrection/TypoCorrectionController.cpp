@@ -42,7 +42,7 @@ std::shared_ptr<TypoCorrectionController> TypoCorrectionController::create(Depen
   return controller;
 }
 
-std::shared_ptr<TypoCorrectionController> TypoCorrectionController::ephemeral(platform::DispatchQueue& mainQueue) {
+std::shared_ptr<TypoCorrectionController> TypoCorrectionController::ephemeral(platform::WeakDispatchQueue mainQueue) {
   return create({
       .tap = std::make_shared<NoTypoCorrectionTap>(),
       .corrector = TypoCorrector::create({.english = [] { return std::shared_ptr<const EnglishModel>(); },
@@ -59,7 +59,7 @@ std::shared_ptr<TypoCorrectionController> TypoCorrectionController::ephemeral(pl
       .requestInputMonitoring = [] {},
       .languages = [] { return TypingLanguageList{}; },
       .loadModel = [] { return std::shared_ptr<const EnglishModel>(); },
-      .mainQueue = &mainQueue,
+      .mainQueue = mainQueue,
       .settings = platform::DefaultsDomain::ephemeral("pommelbox.typo.ephemeral." + platform::newUuidString()),
   });
 }
@@ -110,7 +110,7 @@ void TypoCorrectionController::loadModelIfNeeded() {
   std::weak_ptr<TypoCorrectionController> weak = weak_from_this();
   deps_.loadQueue->async([weak, load = deps_.loadModel, mainQueue = deps_.mainQueue] {
     std::shared_ptr<const EnglishModel> model = load();
-    mainQueue->async([weak, model = std::move(model)] {
+    mainQueue.async([weak, model = std::move(model)] {
       if (auto self = weak.lock()) {
         self->deps_.modelBox->value = model;
         self->loading_ = false;

@@ -39,6 +39,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Published.h"
 #include "Platform/Foundation/Setting.h"
@@ -48,7 +49,6 @@
 
 namespace platform {
 class DefaultsDomain;
-class DispatchQueue;
 }  // namespace platform
 
 namespace pommelbox {
@@ -92,7 +92,7 @@ class TypoCorrectionController final : public TypoCorrectionControlling,
     // list cannot be read.
     std::function<std::shared_ptr<const EnglishModel>()> loadModel;
     // Where the loaded model is handed over.
-    platform::DispatchQueue* mainQueue = nullptr;
+    platform::WeakDispatchQueue mainQueue;
     // Where the model is built; none: a queue of the controller's own, made
     // at the first load.
     std::shared_ptr<platform::DispatchQueue> loadQueue;
@@ -106,7 +106,7 @@ class TypoCorrectionController final : public TypoCorrectionControlling,
   // corrector that never corrects, no typing languages and no model;
   // permissions count as granted.
   // For code that must touch nothing of the user's, such as a test.
-  static std::shared_ptr<TypoCorrectionController> ephemeral(platform::DispatchQueue& mainQueue);
+  static std::shared_ptr<TypoCorrectionController> ephemeral(platform::WeakDispatchQueue mainQueue);
 
   ~TypoCorrectionController() override;
 

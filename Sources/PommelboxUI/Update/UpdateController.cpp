@@ -26,11 +26,11 @@ const platform::Logger& updateLog() {
 
 struct UpdateController::Outbox {
   std::mutex lock;
-  platform::DispatchQueue* mainQueue = nullptr;  // null: outcomes are taken at once, on the checking thread
+  std::optional<platform::WeakDispatchQueue> mainQueue;  // none: outcomes are taken at once, on the checking thread
   bool closed = false;
 
   void post(std::function<void()> job) {
-    if (mainQueue == nullptr) {
+    if (!mainQueue) {
       job();
       return;
     }
@@ -54,7 +54,7 @@ std::shared_ptr<UpdateController> UpdateController::create(Dependencies dependen
   if (!dependencies.now) dependencies.now = &platform::wallClockNow;
   std::shared_ptr<platform::DispatchQueue> checkQueue;
   if (!dependencies.background) {
-    if (dependencies.mainQueue != nullptr) {
+    if (dependencies.mainQueue) {
       checkQueue = std::make_shared<platform::DispatchQueue>("pommelbox.update.check");
       dependencies.background = [queue = checkQueue.get()](std::function<void()> job) { queue->async(std::move(job)); };
     } else {

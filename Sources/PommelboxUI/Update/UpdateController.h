@@ -29,6 +29,7 @@
 #include <variant>
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Passkey.h"
 #include "Platform/Foundation/Setting.h"
 #include "PommelboxCore/Update/LatestRelease.h"
@@ -36,7 +37,6 @@
 
 namespace platform {
 class DefaultsDomain;
-class DispatchQueue;
 class Workspace;
 }  // namespace platform
 
@@ -77,8 +77,8 @@ class UpdateController final : public platform::ObservableObject,
     std::shared_ptr<platform::DefaultsDomain> defaults;
     // Where outcomes come back. None: the check runs on the calling thread
     // and ends before check() returns (ephemeral(), whose checker never
-    // waits).
-    platform::DispatchQueue* mainQueue = nullptr;
+    // waits). Once the queue is gone, outcomes are dropped.
+    std::optional<platform::WeakDispatchQueue> mainQueue;
     // Opens the download; none: nothing opens.
     std::shared_ptr<platform::Workspace> workspace;
     // Seconds since 1970; the system's clock when not given.

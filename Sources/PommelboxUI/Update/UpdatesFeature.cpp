@@ -44,7 +44,7 @@ void UpdatesFeature::start() {
     if (const auto updates = weak.lock()) updates->checkIfDue();
   };
   checkIfDue();
-  timer_ = mainRunLoop_->addTimer(checkInterval, true, checkIfDue);
+  timer_ = mainRunLoop_.addTimer(checkInterval, true, checkIfDue);
 }
 
 void UpdatesFeature::stop() {

@@ -7,10 +7,10 @@
 
 #include <memory>
 
+#include "Platform/Foundation/RunLoop.h"
 #include "PommelboxUI/Features/AppFeature.h"
 
 namespace platform {
-class RunLoop;
 class Timer;
 }  // namespace platform
 
@@ -44,7 +44,7 @@ class UpdatesFeature final : public AppFeature {
  private:
   explicit UpdatesFeature(const FeatureServices& services);
 
-  platform::RunLoop* mainRunLoop_ = nullptr;
+  platform::WeakRunLoop mainRunLoop_;
   std::shared_ptr<UpdateController> controller_;
   std::shared_ptr<platform::Timer> timer_;
 };

@@ -48,7 +48,7 @@ class ApplicationTest : public ::testing::Test {
  protected:
   ManualClock clock{50};
   PlatformServices services{{.clock = &clock, .ephemeralDefaults = true, .urlSchemes = {"pommelbox"}}};
-  Application& app = services.application();
+  Application& app = *services.application();
   Application::Control& control = controlOf(app);
   std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
 
@@ -108,8 +108,8 @@ TEST_F(ApplicationTest, URLsReachTheDelegateOnlyOnceLaunchedAndOnlyTheAppsOwn) {
 
 TEST_F(ApplicationTest, ActivationIsAnnouncedWhenTheAppWasNotActiveAndReopenAsksTheDelegate) {
   int announced = 0;
-  auto token = services.notificationCenter().addObserver(Application::didBecomeActiveNotification, &app,
-                                                         [&](const Notification&) { ++announced; });
+  auto token = services.notificationCenter()->addObserver(Application::didBecomeActiveNotification, &app,
+                                                          [&](const Notification&) { ++announced; });
   EXPECT_FALSE(app.isActive()) << "an accessory app is not activated by its launch";
   app.activate(true);
   app.activate();
@@ -149,14 +149,13 @@ TEST_F(ApplicationTest, ItKeepsItsMainMenuAndActivationPolicy) {
 class ApplicationSignalTest : public ::testing::Test {
  protected:
   RunLoop loop;
-  NotificationCenter center;
-  WindowServer windows{loop};
-  StatusBar bar{loop};
+  std::shared_ptr<WindowServer> windows = std::make_shared<WindowServer>(loop);
+  std::shared_ptr<StatusBar> bar = std::make_shared<StatusBar>(loop);
   std::string printed;
-  Application app{{.mainLoop = &loop,
-                   .notificationCenter = &center,
-                   .windowServer = &windows,
-                   .statusBar = &bar,
+  Application app{{.mainLoop = loop,
+                   .notificationCenter = std::make_shared<NotificationCenter>(),
+                   .windowServer = windows,
+                   .statusBar = bar,
                    .print = [this](const std::string& text) {
                      printed += text;
                      raise(SIGTERM);
@@ -177,10 +176,10 @@ class OneRowMenu final : public StatusMenuDelegate {
 
 TEST_F(ApplicationSignalTest, SIGUSR1PrintsTheStatusMenusAndSIGTERMEndsTheApp) {
   auto builder = std::make_shared<OneRowMenu>();
-  auto item = bar.statusItem();
+  auto item = bar->statusItem();
   item->setMenu(std::make_shared<StatusMenu>());
   item->menu()->setDelegate(builder);
-  auto bare = bar.statusItem();  // no menu: nothing to print
+  auto bare = bar->statusItem();  // no menu: nothing to print
   app.setDelegate(delegate);
   delegate->onLaunch = [] { raise(SIGUSR1); };
 
@@ -205,10 +204,10 @@ TEST(ApplicationLaunch, OneCopyHoldsTheLockAndListensAnotherActivatesItThroughTh
                           .finderExtensionHost = self});
   first.bindMainThread();
   auto delegate = std::make_shared<RecordingDelegate>();
-  first.application().setDelegate(delegate);
-  first.application().finishLaunching();
-  EXPECT_TRUE(first.application().holdsLock());
-  EXPECT_TRUE(first.application().isListening());
+  first.application()->setDelegate(delegate);
+  first.application()->finishLaunching();
+  EXPECT_TRUE(first.application()->holdsLock());
+  EXPECT_TRUE(first.application()->isListening());
 
   // A second copy, played in this process under another process id.
   PlatformServices second({.clock = &clock,
@@ -217,16 +216,16 @@ TEST(ApplicationLaunch, OneCopyHoldsTheLockAndListensAnotherActivatesItThroughTh
                            .bundleIdentifier = "net.example.menubar",
                            .processIdentifier = 4242});
   second.bindMainThread();
-  second.application().finishLaunching();
-  EXPECT_FALSE(second.application().holdsLock());
-  EXPECT_FALSE(second.application().isListening()) << "only the lock's holder listens";
+  second.application()->finishLaunching();
+  EXPECT_FALSE(second.application()->holdsLock());
+  EXPECT_FALSE(second.application()->isListening()) << "only the lock's holder listens";
   const auto running = second.workspace()->runningApplications("net.example.menubar");
   ASSERT_EQ(running.size(), 2u) << "itself, and the copy holding the lock";
   EXPECT_EQ(running[0].processIdentifier, 4242);
-  EXPECT_FALSE(first.application().isActive());
+  EXPECT_FALSE(first.application()->isActive());
   EXPECT_TRUE(running[1].activate());
   first.mainRunLoop().runPending();
-  EXPECT_TRUE(first.application().isActive());
+  EXPECT_TRUE(first.application()->isActive());
 
   // The first copy takes URLs from its host (this test program) through
   // its socket.
@@ -237,9 +236,9 @@ TEST(ApplicationLaunch, OneCopyHoldsTheLockAndListensAnotherActivatesItThroughTh
   // Without a bundle identifier there is nothing to hold.
   PlatformServices bare({.clock = &clock, .ephemeralDefaults = true, .runtimeFolder = runtime.path()});
   bare.bindMainThread();
-  bare.application().finishLaunching();
-  EXPECT_FALSE(bare.application().holdsLock());
-  EXPECT_FALSE(bare.application().isListening());
+  bare.application()->finishLaunching();
+  EXPECT_FALSE(bare.application()->holdsLock());
+  EXPECT_FALSE(bare.application()->isListening());
 }
 
 }  // namespace

@@ -317,9 +317,9 @@ class AppWindowTest : public ::testing::Test {
  protected:
   ManualClock clock{1000};
   RunLoop loop{clock};
-  NotificationCenter notifications;
+  std::shared_ptr<NotificationCenter> notifications = std::make_shared<NotificationCenter>();
   std::shared_ptr<Screens> screens = std::make_shared<Screens>();
-  WindowServer server{loop, &notifications, screens};
+  WindowServer server{loop, notifications, screens};
   WindowServer::Control& control = WindowServer::Control::of(server);
 
   std::shared_ptr<Window> settingsWindow() {
@@ -334,7 +334,7 @@ TEST_F(AppWindowTest, CloseBoxAndCloseBothAnnounceTheCloseThenOrderTheWindowOut)
   auto window = settingsWindow();
   window->setReleasedWhenClosed(false);
   std::vector<std::pair<bool, bool>> seen;  // (still visible, from this window) at each notice
-  auto token = notifications.addObserver(
+  auto token = notifications->addObserver(
       Window::willCloseNotification, window.get(),
       [&seen, &window](const Notification& n) { seen.emplace_back(window->isVisible(), n.object == window.get()); });
   EXPECT_FALSE(control.clickCloseBox(*window));  // not on screen

@@ -201,7 +201,7 @@ class MainQueueTest : public ::testing::Test {
 };
 
 TEST_F(MainQueueTest, IsBoundToTheMainLoopAndTheMainThread) {
-  EXPECT_EQ(&main.runLoop(), &loop);
+  EXPECT_TRUE(main.runLoop().refersTo(loop));
   EXPECT_TRUE(main.isCurrent());
 
   bool workerIsMain = true;

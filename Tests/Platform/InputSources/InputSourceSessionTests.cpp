@@ -35,8 +35,9 @@ PlistValue::Dictionary keyboard(const std::string& id) {
 // One program: its notification centre and its registry over the session.
 struct Program {
   Program(RunLoop& loop, const std::string& folder, std::vector<PlistValue::Dictionary> initial = {keyboard("abc")})
-      : center({folder + "/notifications", &loop}),
-        registry(loop, R::Session{folder + "/input-sources.json", &center, std::move(initial)}) {
+      : center(std::make_shared<DistributedNotificationCenter>(
+            DistributedNotificationCenter::Options{folder + "/notifications", loop})),
+        registry(loop, R::Session{folder + "/input-sources.json", center, std::move(initial)}) {
     token = registry.notificationCenter().addObserver("", nullptr,
                                                       [this](const Notification& n) { heard.push_back(n.name); });
   }
@@ -46,7 +47,7 @@ struct Program {
     for (const auto handle : *enabled) ids.push_back(*registry.property(handle, R::propertyID)->text());
     return ids;
   }
-  DistributedNotificationCenter center;
+  std::shared_ptr<DistributedNotificationCenter> center;
   InputSourceRegistry registry;
   std::vector<std::string> heard;
   Subscription token;
@@ -65,8 +66,8 @@ class InputSourceSession : public ::testing::Test {
   void settle(Program& program) {
     bool marked = false;
     auto token =
-        program.center.addObserver("test.mark", std::nullopt, [&](const DistributedNotification&) { marked = true; });
-    program.center.post("test.mark");
+        program.center->addObserver("test.mark", std::nullopt, [&](const DistributedNotification&) { marked = true; });
+    program.center->post("test.mark");
     ASSERT_TRUE(runUntil([&] { return marked; }));
   }
 
@@ -123,8 +124,9 @@ TEST_F(InputSourceSession, AProgramThatKeepsTheLockDelaysTheOthersButStopsNone) 
                                     now += seconds;
                                     waited += seconds;
                                   }};
-  DistributedNotificationCenter center({temp.path() + "/notifications", &loop});
-  InputSourceRegistry registry(loop, R::Session{file, &center, {keyboard("abc")}, wait});
+  const auto center = std::make_shared<DistributedNotificationCenter>(
+      DistributedNotificationCenter::Options{temp.path() + "/notifications", loop});
+  InputSourceRegistry registry(loop, R::Session{file, center, {keyboard("abc")}, wait});
   EXPECT_GE(waited, 2.0) << "the whole wait, then unlocked";
   EXPECT_TRUE(fs::exists(file)) << "the new session is written all the same";
   waited = 0;
@@ -198,8 +200,9 @@ TEST_F(InputSourceSession, AFolderOthersCouldChangeKeepsTheSourcesInTheProgram) 
   std::filesystem::permissions(open, std::filesystem::perms::all);
   std::vector<LogRecord> logged;
   const auto previousSink = setLogSink([&](const LogRecord& r) { logged.push_back(r); });
-  DistributedNotificationCenter center({temp.file("notifications"), &loop});
-  InputSourceRegistry registry(loop, R::Session{open + "/session/input-sources.json", &center, {keyboard("abc")}});
+  const auto center = std::make_shared<DistributedNotificationCenter>(
+      DistributedNotificationCenter::Options{temp.file("notifications"), loop});
+  InputSourceRegistry registry(loop, R::Session{open + "/session/input-sources.json", center, {keyboard("abc")}});
   setLogSink(previousSink);
   const auto enabled = registry.list({}, false);
   ASSERT_TRUE(enabled);

@@ -100,8 +100,8 @@ TEST(PlatformServices, ServicesRunOnTheMainLoopAndItsClock) {
   services.bindMainThread();
   EXPECT_EQ(services.uptimeClock()(), 500);
   EXPECT_EQ(services.eventSystem()->uptime(), 500);
-  EXPECT_EQ(&services.eventSystem()->runLoop(), &services.mainRunLoop());
-  EXPECT_EQ(&services.mainQueue().runLoop(), &services.mainRunLoop());
+  EXPECT_TRUE(services.eventSystem()->runLoop().refersTo(services.mainRunLoop()));
+  EXPECT_TRUE(services.mainQueue().runLoop().refersTo(services.mainRunLoop()));
 
   // A hot key's press reaches the application from the main queue.
   auto hotKeys = services.hotKeys();
@@ -310,7 +310,7 @@ TEST(PlatformServices, TheSimulatedMachineStartsAsItsOptionsSay) {
   EXPECT_TRUE(listen(noActive, TapOptions::listenOnly));
   EXPECT_FALSE(listen(noActive, TapOptions::active));
   EXPECT_EQ(noActive.loginItem()->status(), LoginItem::Status::requiresApproval);
-  const auto connection = noActive.hid().openParameterConnection();
+  const auto connection = noActive.hid()->openParameterConnection();
   ASSERT_TRUE(connection);
   std::uint32_t mode = 7;
   EXPECT_NE(connection->getParameter(HIDSystem::parameterFunctionKeyMode, mode), hidReturn::success);
@@ -481,15 +481,15 @@ TEST(PlatformServices, TheApplicationHoldsItsLockWhereTheWorkspaceLooks) {
   options.notificationFolder = notifications.path();
   PlatformServices services(options);
   services.bindMainThread();
-  Application& app = services.application();
+  Application& app = *services.application();
   app.finishLaunching();
   ASSERT_TRUE(app.holdsLock());
   EXPECT_EQ(ProcessLock::holder("net.example.menubar", notifications.path()), getpid())
       << "without a runtime folder, where the notifications travel";
   // It comes to the front through the program's own windows and centre.
   int announced = 0;
-  auto token = services.notificationCenter().addObserver(Application::didBecomeActiveNotification, nullptr,
-                                                         [&](const Notification&) { ++announced; });
+  auto token = services.notificationCenter()->addObserver(Application::didBecomeActiveNotification, nullptr,
+                                                          [&](const Notification&) { ++announced; });
   app.activate();
   EXPECT_TRUE(services.windowServer()->isActive());
   EXPECT_EQ(announced, 1);
@@ -499,7 +499,7 @@ TEST(PlatformServices, TheApplicationHoldsItsLockWhereTheWorkspaceLooks) {
   options.bundleIdentifier = "net.example.other";
   PlatformServices other(options);
   other.bindMainThread();
-  other.application().finishLaunching();
+  other.application()->finishLaunching();
   EXPECT_EQ(ProcessLock::holder("net.example.other", runtime.path()), getpid());
   EXPECT_EQ(ProcessLock::holder("net.example.other", notifications.path()), std::nullopt);
   EXPECT_EQ(other.workspace()->runningApplications("net.example.menubar").size(), 0u)
@@ -546,12 +546,12 @@ TEST(PlatformServices, TwoRootsShareNothing) {
   EXPECT_EQ(b.standardDefaults()->object("key"), std::nullopt);
 
   int notified = 0;
-  auto token = b.notificationCenter().addObserver("n", nullptr, [&](const Notification&) { ++notified; });
-  a.notificationCenter().post("n");
+  auto token = b.notificationCenter()->addObserver("n", nullptr, [&](const Notification&) { ++notified; });
+  a.notificationCenter()->post("n");
   EXPECT_EQ(notified, 0);
   EXPECT_NE(a.spellChecker(), b.spellChecker());
-  EXPECT_NE(&a.hid(), &b.hid());
-  EXPECT_NE(&a.ioRegistry(), &b.ioRegistry());
+  EXPECT_NE(a.hid(), b.hid());
+  EXPECT_NE(a.ioRegistry(), b.ioRegistry());
   EXPECT_NE(a.fullDiskAccess(), b.fullDiskAccess());
   EXPECT_EQ(a.eventSystem()->uptime(), 100);
   EXPECT_EQ(b.eventSystem()->uptime(), 9000);
@@ -595,8 +595,8 @@ TEST(PlatformServices, ProgramsOfOneSessionShareItsInputSources) {
                         .notificationFolder = folder});
   EXPECT_EQ(controlOf(*ime.inputSources()).currentID(), "ko");
   EXPECT_EQ(ime.inputSources()->list({}, false)->size(), 2u);
-  EXPECT_EQ(&ime.distributedNotifications(), &ime.distributedNotifications());
-  EXPECT_EQ(ime.distributedNotifications().folder(), folder);
+  EXPECT_EQ(ime.distributedNotifications(), ime.distributedNotifications());
+  EXPECT_EQ(ime.distributedNotifications()->folder(), folder);
   EXPECT_TRUE(std::filesystem::exists(folder + "/input-sources.json"));
 
   // A root that plays no program among others keeps its own machine.
@@ -608,7 +608,7 @@ TEST(PlatformServices, ProgramsOfOneSessionShareItsInputSources) {
   // reach none of the session's programs.
   PlatformServices own({.clock = &clock, .ephemeralDefaults = true, .runtimeFolder = runtime.file("own")});
   own.bindMainThread();
-  EXPECT_EQ(own.distributedNotifications().folder(), runtime.file("own"));
+  EXPECT_EQ(own.distributedNotifications()->folder(), runtime.file("own"));
   EXPECT_EQ(controlOf(*own.inputSources()).currentID(), "com.apple.keylayout.ABC");
   EXPECT_FALSE(std::filesystem::exists(runtime.file("own") + "/input-sources.json"));
 }

@@ -186,7 +186,7 @@ TEST_F(FinderRoundTrip, ARequestReachesTheAppsDelegateAndLeavesTheAppBehind) {
   // Onboarded: no window comes up at the launch to bring the app forward.
   ASSERT_TRUE(services.standardDefaults()->set("onboardingCompleted", platform::PlistValue(true)));
   auto delegate = std::make_shared<NotingDelegate>(std::make_shared<AppDelegate>(services, LaunchOptions{}));
-  platform::Application& app = services.application();
+  platform::Application& app = *services.application();
   app.setDelegate(delegate);
   app.finishLaunching();
   ASSERT_TRUE(app.isListening());

@@ -82,7 +82,7 @@ class AppLaunchAudioDevicesTest : public testing_support::AppLaunchFixture {
     document["baseline"] = {
         {"functionKeys", false}, {"windowsKeys", false}, {"scrollMouse", "system"}, {"scrollTrackpad", "system"}};
     EXPECT_TRUE(platform::files::writeAtomically(path, document.dump()));
-    auto& hid = controlOf(services.hid());
+    auto& hid = controlOf(*services.hid());
     hid.setParameter(LiveFunctionKeyMode::parameter, 1);
     hid.attach({{"VendorID", 0x046D},
                 {"ProductID", 0xB342},
@@ -212,7 +212,7 @@ TEST_F(AppLaunchAudioDevicesTest, TheHotKeyCardsAskTheirMachineWhetherTheSystemU
 
 TEST_F(AppLaunchAudioDevicesTest, AProfiledKeyboardAttachedAtLaunchIsLeftAsItIsAndAnnouncedOnce) {
   const int writesBefore = attachProfiledKeyboard();
-  auto& hid = controlOf(services.hid());
+  auto& hid = controlOf(*services.hid());
   launch();
   const auto& profiles = *feature<DeviceProfilesFeature>(*delegate).controller();
   EXPECT_EQ(profiles.connected(), std::vector<InputDeviceIdentity>{k380});

@@ -40,7 +40,7 @@ class AppLaunchBatteryTest : public testing_support::AppLaunchFixture {
   // The machine's reporting tools are the test's.
   explicit AppLaunchBatteryTest(std::shared_ptr<StubTools> stub)
       : AppLaunchFixture({.services = {.tools = stub}}), tools(stub) {
-    controlOf(services.ioRegistry())
+    controlOf(*services.ioRegistry())
         .plug({LiveBatteryHealthSource::serviceClass,
                "AppleSmartBattery",
                {{"DesignCapacity", 5000}, {"NominalChargeCapacity", 4500}, {"CycleCount", 120}}});
@@ -102,7 +102,7 @@ TEST_F(AppLaunchBatteryTest, AHistoryWriteTheDiskRefusedIsOnDiskAfterTheQuit) {
   EXPECT_TRUE(monitor().history().empty()) << "not written, so not published";
   EXPECT_FALSE(platform::files::exists(path));
 
-  services.application().terminate();
+  services.application()->terminate();
   const auto written = BatteryHistoryStore(PrivateJSONFile(path), platform::Calendar::current()).entries();
   ASSERT_EQ(written.size(), 1u);
   EXPECT_EQ(written[0].healthPercent, 90);

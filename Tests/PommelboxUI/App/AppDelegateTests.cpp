@@ -104,7 +104,7 @@ class AppDelegateTest : public testing_support::AppLaunchFixture {
  protected:
   AppDelegateTest() : AppLaunchFixture({.ownNotifications = true, .services = {.urlSchemes = {"pommelbox"}}}) {}
 
-  platform::Application& app() { return services.application(); }
+  platform::Application& app() { return *services.application(); }
   platform::DefaultsDomain& defaults() { return *services.standardDefaults(); }
   SwitchingFeature& switchingFeature() { return feature<SwitchingFeature>(*delegate); }
   SwitchingModel& switching() { return *switchingFeature().switching(); }
@@ -299,13 +299,13 @@ TEST_F(AppDelegateTest, InputMonitoringIsAskedOnlyWhenMissingAndTheOnboardingIsD
     controlOf(*machine.eventSystem()).setListenEventAccess(c.granted);
     ASSERT_TRUE(machine.standardDefaults()->set("onboardingCompleted", platform::PlistValue(c.onboarded)));
     auto appDelegate = std::make_shared<AppDelegate>(machine, LaunchOptions{});
-    machine.application().setDelegate(appDelegate);
-    machine.application().finishLaunching();
+    machine.application()->setDelegate(appDelegate);
+    machine.application()->finishLaunching();
     EXPECT_EQ(controlOf(*machine.eventSystem()).listenAccessRequests(), c.requests)
         << "granted " << c.granted << " onboarded " << c.onboarded;
     EXPECT_EQ(feature<SwitchingFeature>(*appDelegate).switching()->statusLine() == StatusLine::permissionMissing,
               !c.granted);
-    machine.application().terminate();
+    machine.application()->terminate();
   }
 }
 
@@ -800,14 +800,14 @@ TEST_F(AppDelegateTest, TheRuleFileFromTheEnvironment) {
     testing_support::SimulatedMachine caseMachine;
     platform::PlatformServices& machine = caseMachine.services;
     auto appDelegate = std::make_shared<AppDelegate>(machine, LaunchOptions{.configOverride = c.path});
-    machine.application().setDelegate(appDelegate);
-    machine.application().finishLaunching();
+    machine.application()->setDelegate(appDelegate);
+    machine.application()->finishLaunching();
     const SwitchingModel& m = *feature<SwitchingFeature>(*appDelegate).switching();
     EXPECT_EQ(m.storeProblem().has_value(), c.problem) << c.name;
     EXPECT_TRUE(m.rules().empty()) << c.name;
     EXPECT_EQ(m.canEditRules(), !c.problem) << c.name;
     EXPECT_EQ(m.statusLine() == StatusLine::configProblem, c.problem) << c.name;
-    machine.application().terminate();
+    machine.application()->terminate();
   }
   EXPECT_FALSE(files::exists(dir.file("nothing-here.json"))) << "nothing written at launch";
 }

@@ -128,7 +128,7 @@ TEST_F(AppLaunchWindowsTest, TheLaunchChecksForUpdatesOnceThenEverySixHoursWhenD
   waitForTheCheck();
   EXPECT_EQ(checker->requests, 2);
 
-  services.application().terminate();
+  services.application()->terminate();
   EXPECT_FALSE(updates().timer()->isValid());
 }
 
@@ -172,12 +172,12 @@ TEST_F(AppLaunchWindowsTest, NothingIsShownOnAFirstRunOrWhenTheVersionWasSeen) {
     }
     auto appDelegate =
         std::make_shared<AppDelegate>(machine, LaunchOptions{.appVersion = "1.0.0", .updateChecker = checker});
-    machine.application().setDelegate(appDelegate);
-    machine.application().finishLaunching();
+    machine.application()->setDelegate(appDelegate);
+    machine.application()->finishLaunching();
     caseMachine.runFor(2);
     EXPECT_FALSE(feature<AppWindowsFeature>(*appDelegate).whatsNewWindow()->window());
     EXPECT_EQ(machine.standardDefaults()->string(WhatsNewController::lastSeenKey), "1.0.0");
-    machine.application().terminate();
+    machine.application()->terminate();
   }
 }
 
@@ -203,13 +203,13 @@ TEST_F(AppLaunchWindowsTest, TheAboutPaneCanReopenTheRunningVersionsNotes) {
   testing_support::SimulatedMachine otherMachine;
   platform::PlatformServices& other = otherMachine.services;
   auto dev = std::make_shared<AppDelegate>(other, LaunchOptions{.appVersion = "dev", .updateChecker = checker});
-  other.application().setDelegate(dev);
-  other.application().finishLaunching();
+  other.application()->setDelegate(dev);
+  other.application()->finishLaunching();
   const auto devActions = feature<AppWindowsFeature>(*dev).paneActions();
   EXPECT_FALSE(devActions.whatsNewAvailable());
   devActions.showWhatsNew();
   EXPECT_FALSE(feature<AppWindowsFeature>(*dev).whatsNewWindow()->window());
-  other.application().terminate();
+  other.application()->terminate();
 }
 
 TEST_F(AppLaunchWindowsTest, AFirstRunOpensTheOnboardingAndNothingElse) {
@@ -245,7 +245,7 @@ TEST_F(AppLaunchWindowsTest, TheMenuReopenAndThePanesReachTheirWindows) {
   settings->close();
   runFor(0.1);
   EXPECT_FALSE(diagnostics().recorder()->isRecording());
-  EXPECT_TRUE(controlOf(services.application()).reopen(false));
+  EXPECT_TRUE(controlOf(*services.application()).reopen(false));
   EXPECT_TRUE(settings->isVisible());
   EXPECT_EQ(windows().settingsWindow()->navigation()->pane(), SettingsPane::diagnostics) << "the pane it shows";
 

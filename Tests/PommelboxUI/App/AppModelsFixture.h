@@ -130,8 +130,8 @@ class AppModelsTest : public ::testing::Test {
   // controller has heard it (the notification travels through the
   // machine's folder; the wait is for its delivery, not a time).
   void imeSays(const PommelIMEBridge::State& state) {
-    ASSERT_TRUE(machine.distributedNotifications().post(std::string(PommelIMEBridge::stateName), std::nullopt,
-                                                        state.userInfo()));
+    ASSERT_TRUE(machine.distributedNotifications()->post(std::string(PommelIMEBridge::stateName), std::nullopt,
+                                                         state.userInfo()));
     ASSERT_TRUE(delivered([&] { return imeController->state() == state; })) << "the input method's state";
   }
   // The settings the app's commands left in the input method's domain.

@@ -23,10 +23,10 @@ using MK = ModifierKey;
 class AppModelsKeyboardTest : public AppModelsTest {
  protected:
   // The function keys read as special keys.
-  AppModelsKeyboardTest() { controlOf(machine.hid()).setParameter(platform::HIDSystem::parameterFunctionKeyMode, 0); }
+  AppModelsKeyboardTest() { controlOf(*machine.hid()).setParameter(platform::HIDSystem::parameterFunctionKeyMode, 0); }
   WindowsKeysController& keys() { return *module<WindowsKeysFeature>().controller(); }
   std::optional<std::uint32_t> functionKeyMode() {
-    return controlOf(machine.hid()).parameter(platform::HIDSystem::parameterFunctionKeyMode);
+    return controlOf(*machine.hid()).parameter(platform::HIDSystem::parameterFunctionKeyMode);
   }
   std::size_t taps() { return controlOf(*machine.eventSystem()).taps().size(); }
 };

@@ -226,7 +226,7 @@ TEST_F(AppModelsMenuTest, TheMenuStateSnapshot) {
   machine.loginItem()->registerItem();
   ASSERT_TRUE(machine.standardDefaults()->set(WindowsKeysController::enabledKey, platform::PlistValue(true)));
   ASSERT_TRUE(machine.standardDefaults()->set(CatSettings::enabledKey, platform::PlistValue(true)));
-  controlOf(machine.hid()).setParameter(platform::HIDSystem::parameterFunctionKeyMode, 1);
+  controlOf(*machine.hid()).setParameter(platform::HIDSystem::parameterFunctionKeyMode, 1);
   started();
 
   const MenuState state = statusMenu->menuState();
@@ -343,7 +343,7 @@ TEST_F(AppModelsMenuTest, PerformEveryAction) {
       {{A::ToggleOption{"launchAtLogin"}}, [](Asked& a) { a.loginEntry = false; }, [] {}},
       {{A::ToggleOption{"functionKeys"}},
        {},
-       [&] { EXPECT_EQ(controlOf(machine.hid()).parameter(platform::HIDSystem::parameterFunctionKeyMode), 1u); }},
+       [&] { EXPECT_EQ(controlOf(*machine.hid()).parameter(platform::HIDSystem::parameterFunctionKeyMode), 1u); }},
       {{A::ToggleOption{"cat"}},
        {},
        [&] {
@@ -435,7 +435,7 @@ TEST_F(AppModelsMenuTest, PerformEveryAction) {
          EXPECT_EQ(module<AppWindowsFeature>().settingsWindow()->navigation()->pane(), SettingsPane::diagnostics);
        }},
       {{A::OpenFeedback{}}, [](Asked& a) { a.opened.emplace_back(FeedbackLink::url); }, [] {}},
-      {{A::Quit{}}, {}, [&] { EXPECT_TRUE(machine.application().isTerminated()); }},
+      {{A::Quit{}}, {}, [&] { EXPECT_TRUE(machine.application()->isTerminated()); }},
   };
   // Every kind of row is in the table.
   std::set<std::size_t> kinds;

@@ -19,7 +19,7 @@ class BatteryHealthSourceTest : public ::testing::Test {
  protected:
   std::optional<BatteryHealth> read() { return LiveBatteryHealthSource(machine.power, machine.registry).read(); }
   void smartBattery(Dictionary properties) {
-    controlOf(machine.registry)
+    controlOf(*machine.registry)
         .plug({LiveBatteryHealthSource::serviceClass, "AppleSmartBattery", std::move(properties)});
   }
   Machine machine;
@@ -61,14 +61,14 @@ TEST_F(BatteryHealthSourceTest, TheRegistryGivesTheFiguresAndTheInternalBatteryT
 
 TEST_F(BatteryHealthSourceTest, PropertiesThatCannotBeReadOrSayNoBatteryGiveNoHealth) {
   smartBattery({{"CycleCount", 1}});
-  controlOf(machine.registry).failPropertyReads(true);
+  controlOf(*machine.registry).failPropertyReads(true);
   EXPECT_FALSE(read());
-  controlOf(machine.registry).failPropertyReads(false);
+  controlOf(*machine.registry).failPropertyReads(false);
   EXPECT_TRUE(read());
-  EXPECT_EQ(controlOf(machine.registry).heldReferences(), 0u);
+  EXPECT_EQ(controlOf(*machine.registry).heldReferences(), 0u);
 
   Machine noBattery;
-  controlOf(noBattery.registry).plug({LiveBatteryHealthSource::serviceClass, "x", {{"BatteryInstalled", false}}});
+  controlOf(*noBattery.registry).plug({LiveBatteryHealthSource::serviceClass, "x", {{"BatteryInstalled", false}}});
   EXPECT_FALSE(LiveBatteryHealthSource(noBattery.power, noBattery.registry).read());
 }
 

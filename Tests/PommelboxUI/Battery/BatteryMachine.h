@@ -126,8 +126,8 @@ inline const std::vector<std::uint8_t> hidppDescriptor{0x06, 0x00, 0xFF, 0x09, 0
 
 struct Machine {
   std::shared_ptr<platform::PowerManagement> power = std::make_shared<platform::PowerManagement>();
-  platform::IORegistry registry;
-  platform::HIDSystem hid;
+  const std::shared_ptr<platform::IORegistry> registry = std::make_shared<platform::IORegistry>();
+  const std::shared_ptr<platform::HIDSystem> hid = std::make_shared<platform::HIDSystem>();
   platform::ManualWaitableClock toolClock;
   std::shared_ptr<StubTools> tools = std::make_shared<StubTools>(&toolClock);
 
@@ -147,13 +147,13 @@ struct Machine {
                                std::optional<std::string> address = std::nullopt) {
     Dictionary properties{{"Product", product}, {"BatteryPercent", percent}};
     if (address) properties["DeviceAddress"] = *address;
-    return controlOf(registry).plug({"AppleDeviceManagementHIDEventService", product, std::move(properties)});
+    return controlOf(*registry).plug({"AppleDeviceManagementHIDEventService", product, std::move(properties)});
   }
   std::shared_ptr<platform::HIDDevice> logitech(const std::string& product, std::uint8_t level) {
-    return controlOf(hid).attach({{platform::HIDSystem::propertyVendorID, 0x046D},
-                                  {platform::HIDSystem::propertyProduct, product},
-                                  {platform::HIDSystem::propertyReportDescriptor, hidppDescriptor}},
-                                 hidppResponder(level));
+    return controlOf(*hid).attach({{platform::HIDSystem::propertyVendorID, 0x046D},
+                                   {platform::HIDSystem::propertyProduct, product},
+                                   {platform::HIDSystem::propertyReportDescriptor, hidppDescriptor}},
+                                  hidppResponder(level));
   }
   // Both tools print the core's sample outputs.
   void sampleTools() {

@@ -32,7 +32,7 @@ class BatteryMonitorMachineTest : public ::testing::Test {
  protected:
   BatteryMonitorMachineTest() {
     machine.internalBattery(57, 58);
-    controlOf(machine.registry)
+    controlOf(*machine.registry)
         .plug({LiveBatteryHealthSource::serviceClass,
                "AppleSmartBattery",
                {{"DesignCapacity", 5000}, {"NominalChargeCapacity", 4500}, {"CycleCount", 120}}});

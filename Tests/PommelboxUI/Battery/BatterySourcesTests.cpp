@@ -105,16 +105,16 @@ TEST_F(BatterySourcesTest, AppleAccessoriesComeFromTheRegistryByProductName) {
   machine.appleAccessory("Magic Mouse", 120);
   machine.appleAccessory("Pencil Mouse", -5);
   machine.appleAccessory("AirPods", 50);
-  controlOf(machine.registry)
+  controlOf(*machine.registry)
       .plug({"AppleDeviceManagementHIDEventService",
              "text level",
              {{"Product", "Text Mouse"}, {"BatteryPercent", "50"}}});
-  controlOf(machine.registry).plug({"AppleDeviceManagementHIDEventService", "no product", {{"BatteryPercent", 50}}});
-  controlOf(machine.registry)
+  controlOf(*machine.registry).plug({"AppleDeviceManagementHIDEventService", "no product", {{"BatteryPercent", 50}}});
+  controlOf(*machine.registry)
       .plug({"AppleDeviceManagementHIDEventService",
              "address not text",
              {{"Product", "Odd Mouse"}, {"BatteryPercent", 33}, {"DeviceAddress", 7}}});
-  controlOf(machine.registry)
+  controlOf(*machine.registry)
       .plug({"IOUSBHostDevice", "other class", {{"Product", "USB Mouse"}, {"BatteryPercent", 1}}});
 
   EXPECT_EQ(machine.source().appleDevices(),
@@ -124,11 +124,11 @@ TEST_F(BatterySourcesTest, AppleAccessoriesComeFromTheRegistryByProductName) {
                       {"Magic Mouse", "Magic Mouse", Kind::mouse, 100, false},
                       {"Pencil Mouse", "Pencil Mouse", Kind::mouse, 0, false},
                       {"Odd Mouse", "Odd Mouse", Kind::mouse, 33, false}}));
-  EXPECT_EQ(controlOf(machine.registry).heldReferences(), 0u) << "every service and the iterator released";
+  EXPECT_EQ(controlOf(*machine.registry).heldReferences(), 0u) << "every service and the iterator released";
 
-  controlOf(machine.registry).failPropertyReads(true);
+  controlOf(*machine.registry).failPropertyReads(true);
   EXPECT_TRUE(machine.source().appleDevices().empty());
-  EXPECT_EQ(controlOf(machine.registry).heldReferences(), 0u);
+  EXPECT_EQ(controlOf(*machine.registry).heldReferences(), 0u);
 }
 
 TEST_F(BatterySourcesTest, TheToolsAreRunWithTheirOwnArgumentsAndTheirOutputParsed) {
@@ -238,24 +238,24 @@ TEST_F(BatterySourcesTest, ReadsOnAQueueWhileTheMainThreadPlaysTheMachine) {
   platform::DispatchQueue main{"main", loop};
 
   int hidArrivals = 0, powerChanges = 0, registryArrivals = 0;
-  platform::HIDManager watcher{machine.hid};
+  platform::HIDManager watcher{*machine.hid};
   watcher.setDeviceMatching({{platform::HIDSystem::propertyVendorID, 0x046D}});
   watcher.registerDeviceMatchingCallback([&](platform::IOReturn, const auto&) { ++hidArrivals; });
   watcher.scheduleWithRunLoop(loop, platform::RunLoop::defaultMode);
   watcher.open();
   auto power = machine.power->createNotificationRunLoopSource([&] { ++powerChanges; });
   power->addToRunLoop(loop, platform::RunLoop::defaultMode);
-  auto port = machine.registry.createNotificationPort();
+  auto port = machine.registry->createNotificationPort();
   port->setDispatchQueue(main);
   platform::IOObject iterator = 0;
   auto drain = [&](platform::IOObject it) {
-    while (const platform::IOObject entry = machine.registry.iteratorNext(it)) {
+    while (const platform::IOObject entry = machine.registry->iteratorNext(it)) {
       ++registryArrivals;
-      machine.registry.objectRelease(entry);
+      machine.registry->objectRelease(entry);
     }
   };
-  auto notification = machine.registry.addMatchingNotification(port, platform::firstMatchNotification,
-                                                               "AppleDeviceManagementHIDEventService", drain);
+  auto notification = machine.registry->addMatchingNotification(port, platform::firstMatchNotification,
+                                                                "AppleDeviceManagementHIDEventService", drain);
   iterator = notification.iterator;
   drain(iterator);
 
@@ -274,8 +274,8 @@ TEST_F(BatterySourcesTest, ReadsOnAQueueWhileTheMainThreadPlaysTheMachine) {
     machine.internalBattery(i, 58, i % 2 ? "AC Power" : "Battery Power");
     loop.runPending();
     if (i % 3 == 0) {
-      controlOf(machine.hid).detach(mouse);
-      controlOf(machine.registry).unplug(keyboard);
+      controlOf(*machine.hid).detach(mouse);
+      controlOf(*machine.registry).unplug(keyboard);
     }
     std::this_thread::yield();
   }

@@ -557,7 +557,7 @@ TEST_F(CatControllerTest, AClockChangeReAimsTheChime) {
   const auto cat = world.make();
   cat->start();
   world.wallOffset -= 1800;  // the clock is set back half an hour
-  world.services.notificationCenter().post(platform::NotificationCenter::systemClockDidChangeNotification);
+  world.services.notificationCenter()->post(platform::NotificationCenter::systemClockDidChangeNotification);
   world.settle();
   world.runFor(60);
   EXPECT_EQ(world.fired["chime"], 0) << "09:00 is now half an hour away";

@@ -64,7 +64,7 @@ class CatWorld {
         .windows = services.windowServer(),
         .screens = services.screens(),
         .workspace = services.workspace(),
-        .notifications = &services.notificationCenter(),
+        .notifications = services.notificationCenter(),
         .events = services.eventSystem(),
         .pointer = services.eventMonitors(),
         .power = services.power(),

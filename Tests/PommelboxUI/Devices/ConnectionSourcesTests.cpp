@@ -41,9 +41,9 @@ class USBSource : public MainLoop {
  protected:
   ~USBSource() override { runMain(); }
   std::uint64_t plug(std::string name, PlistValue::Dictionary properties = {}) {
-    return controlOf(registry).plug({"IOUSBHostDevice", std::move(name), std::move(properties)});
+    return controlOf(*registry).plug({"IOUSBHostDevice", std::move(name), std::move(properties)});
   }
-  platform::IORegistry registry;
+  const std::shared_ptr<platform::IORegistry> registry = std::make_shared<platform::IORegistry>();
   USBConnectionSource source{registry, main};
   Recorded recorded;
 };
@@ -51,21 +51,21 @@ class USBSource : public MainLoop {
 TEST_F(USBSource, ReportsAttachedDevicesAtStartThenArrivalsAndRemovals) {
   const auto hub = plug("USB2.0 Hub");
   plug("Ignored", {});
-  controlOf(registry).unplug(controlOf(registry).plug({"IOUSBHostInterface", "Not a device", {}}));
+  controlOf(*registry).unplug(controlOf(*registry).plug({"IOUSBHostInterface", "Not a device", {}}));
   source.start(recorded.report());
   // Initial reports come synchronously, before any run of the loop.
   ASSERT_EQ(recorded.signals.size(), 2u);
   EXPECT_EQ(recorded.signals[0], (ConnectionSignal{"usb:" + std::to_string(hub), "USB2.0 Hub", Bus::usb, true, true}));
   const auto stick = plug("Stick", {{"USB Product Name", "Flash Drive"}});
   runMain();
-  controlOf(registry).unplug(hub);
+  controlOf(*registry).unplug(hub);
   runMain();
   ASSERT_EQ(recorded.signals.size(), 4u);
   EXPECT_EQ(recorded.signals[2],
             (ConnectionSignal{"usb:" + std::to_string(stick), "Flash Drive", Bus::usb, true, false}));
   EXPECT_EQ(recorded.signals[3],
             (ConnectionSignal{"usb:" + std::to_string(hub), "USB2.0 Hub", Bus::usb, false, false}));
-  EXPECT_EQ(controlOf(registry).heldReferences(), 0u);
+  EXPECT_EQ(controlOf(*registry).heldReferences(), 0u);
 }
 
 TEST_F(USBSource, NamesFallBackFromProductNameToEntryNameToUSB) {
@@ -92,24 +92,24 @@ TEST_F(USBSource, ReplugGetsANewKeyAndAFailedIDReadGivesZero) {
   source.start(recorded.report());
   const auto mouse = plug("Mouse");
   runMain();
-  controlOf(registry).unplug(mouse);
+  controlOf(*registry).unplug(mouse);
   runMain();
   plug("Mouse");
   runMain();
   ASSERT_EQ(recorded.signals.size(), 3u);
   EXPECT_EQ(recorded.signals[0].key, recorded.signals[1].key);
   EXPECT_NE(recorded.signals[0].key, recorded.signals[2].key);
-  controlOf(registry).failEntryIDReads(true);
+  controlOf(*registry).failEntryIDReads(true);
   plug("Pen");
   runMain();
   EXPECT_EQ(recorded.signals.back().key, "usb:0");
 }
 
 TEST_F(USBSource, RefusedPortLeavesItUnstartedSoALaterStartMayWork) {
-  controlOf(registry).refusePorts(true);
+  controlOf(*registry).refusePorts(true);
   source.start(recorded.report());
-  EXPECT_EQ(controlOf(registry).notifications(), 0u);
-  controlOf(registry).refusePorts(false);
+  EXPECT_EQ(controlOf(*registry).notifications(), 0u);
+  controlOf(*registry).refusePorts(false);
   plug("Keyboard");
   Recorded second;
   source.start(second.report());
@@ -121,7 +121,7 @@ TEST_F(USBSource, SecondStartAddsNothingAndKeepsTheFirstReport) {
   source.start(recorded.report());
   Recorded second;
   source.start(second.report());
-  EXPECT_EQ(controlOf(registry).notifications(), 2u);
+  EXPECT_EQ(controlOf(*registry).notifications(), 2u);
   plug("Keyboard");
   runMain();
   EXPECT_EQ(recorded.signals.size(), 1u);
@@ -143,7 +143,7 @@ class BluetoothInput : public MainLoop {
   // The source tells present devices from arrivals by what the manager
   // lists right after opening; the system is left as the process has it.
   ~BluetoothInput() override { runMain(); }
-  platform::HIDSystem system;
+  const std::shared_ptr<platform::HIDSystem> system = std::make_shared<platform::HIDSystem>();
   BluetoothInputConnectionSource source{system, loop};
   Recorded recorded;
 };
@@ -152,12 +152,12 @@ TEST_F(BluetoothInput, InitialDevicesArriveLaterAndOnlyOnceAsInitial) {
   auto properties = keyboard("Bluetooth", 1452, 615);
   properties["SerialNumber"] = "AB-12";
   properties["Product"] = "Magic Keyboard";
-  auto device = controlOf(system).attach(properties);
+  auto device = controlOf(*system).attach(properties);
   source.start(recorded.report());
   EXPECT_TRUE(recorded.signals.empty());
   runMain();
-  controlOf(system).detach(device);
-  controlOf(system).attach(properties);
+  controlOf(*system).detach(device);
+  controlOf(*system).attach(properties);
   runMain();
   const ConnectionSignal present{"bt:1452:615:AB-12", "Magic Keyboard", Bus::bluetooth, true, true};
   ASSERT_EQ(recorded.signals.size(), 3u);
@@ -199,9 +199,9 @@ TEST_F(BluetoothInput, FiltersOnTransportAndIdentity) {
   };
   source.start(recorded.report());
   std::vector<std::shared_ptr<platform::HIDDevice>> devices;
-  for (const auto& c : cases) devices.push_back(controlOf(system).attach(c.properties));
+  for (const auto& c : cases) devices.push_back(controlOf(*system).attach(c.properties));
   runMain();
-  for (const auto& device : devices) controlOf(system).detach(device);
+  for (const auto& device : devices) controlOf(*system).detach(device);
   runMain();
   std::vector<ConnectionSignal> expected;
   for (const auto& c : cases)
@@ -213,12 +213,12 @@ TEST_F(BluetoothInput, FiltersOnTransportAndIdentity) {
 
 TEST_F(BluetoothInput, OneKeyboardAsSeveralInterfacesGivesOneKeyPerInterface) {
   const auto properties = keyboard("Bluetooth", 1, 2);
-  auto first = controlOf(system).attach(properties);
-  auto second = controlOf(system).attach(properties);
+  auto first = controlOf(*system).attach(properties);
+  auto second = controlOf(*system).attach(properties);
   source.start(recorded.report());
   runMain();
-  controlOf(system).detach(first);
-  controlOf(system).detach(second);
+  controlOf(*system).detach(first);
+  controlOf(*system).detach(second);
   runMain();
   ASSERT_EQ(recorded.signals.size(), 4u);
   for (const auto& signal : recorded.signals) EXPECT_EQ(signal.key, "bt:1:2:");
@@ -229,8 +229,8 @@ TEST_F(BluetoothInput, SecondStartOpensNoSecondManagerAndKeepsTheFirstReport) {
   source.start(recorded.report());
   Recorded second;
   source.start(second.report());
-  EXPECT_EQ(controlOf(system).openManagers(), 1);
-  controlOf(system).attach(keyboard("Bluetooth", 1, 2));
+  EXPECT_EQ(controlOf(*system).openManagers(), 1);
+  controlOf(*system).attach(keyboard("Bluetooth", 1, 2));
   runMain();
   EXPECT_EQ(recorded.signals.size(), 1u);
   EXPECT_TRUE(second.signals.empty());

@@ -33,7 +33,7 @@ class DeviceProfileCardTest : public ::testing::Test {
   DeviceProfileCardTest() { profiles->start(); }
 
   std::shared_ptr<platform::HIDDevice> attach(const std::string& name, std::int64_t product) {
-    const auto device = controlOf(hid).attach(keyboard(name, product));
+    const auto device = controlOf(*hid).attach(keyboard(name, product));
     settle();
     return device;
   }
@@ -47,7 +47,7 @@ class DeviceProfileCardTest : public ::testing::Test {
   L10n::Override english{L10nLanguage::en, sourceTreeTables()};
   platform::ManualClock clock{100.0};
   platform::RunLoop loop{clock};
-  platform::HIDSystem hid;
+  const std::shared_ptr<platform::HIDSystem> hid = std::make_shared<platform::HIDSystem>();
   std::shared_ptr<DeviceProfileController> profiles = DeviceProfileController::create(
       {std::make_shared<LiveInputDeviceWatcher>(hid, loop), nullptr, std::nullopt, nullptr});
   ViewHost host{{640, 700}, [this] { return DeviceProfileCard(profiles); }};
@@ -140,7 +140,7 @@ TEST_F(DeviceProfileCardTest, WhileTheChosenDeviceIsAwayThePlaceholderShowsAndAd
   choose("windowsKeys", "On");
   EXPECT_TRUE(add().isEnabled);
 
-  controlOf(hid).detach(mx);
+  controlOf(*hid).detach(mx);
   settle();
   EXPECT_EQ(picker("device").selection, "Choose a device");
   EXPECT_FALSE(add().isEnabled);

@@ -71,7 +71,7 @@ class DeviceProfileControllerTest : public ::testing::Test {
   std::string path = PrivateJSONFile::defaultURL(DeviceProfileController::fileName, dir.path());
   platform::ManualClock clock{100.0};
   platform::RunLoop loop{clock};
-  platform::HIDSystem hid;
+  const std::shared_ptr<platform::HIDSystem> hid = std::make_shared<platform::HIDSystem>();
   std::shared_ptr<FakeSettings> settings = std::make_shared<FakeSettings>();
   std::shared_ptr<Notices> notices = std::make_shared<Notices>();
   const InputDeviceIdentity k380{0x046D, 1, std::nullopt, "K380", Kind::keyboard};
@@ -87,7 +87,7 @@ TEST_F(DeviceProfileControllerTest, TheFirstProfileStoresTheBaselineThenTheLastU
   EXPECT_EQ(settings->applied, 0);
   EXPECT_FALSE(file().contains("baseline"));
 
-  const auto device = controlOf(hid).attach(keyboard("K380", 1));
+  const auto device = controlOf(*hid).attach(keyboard("K380", 1));
   settle();
   EXPECT_EQ(controller->connected(), std::vector<InputDeviceIdentity>{k380});
   EXPECT_EQ(file()["baseline"]["windowsKeys"], false);
@@ -95,7 +95,7 @@ TEST_F(DeviceProfileControllerTest, TheFirstProfileStoresTheBaselineThenTheLastU
   EXPECT_EQ(settings->value.scrollMouse, ScrollDirection::natural);
   EXPECT_EQ(notices->shown, std::vector<std::string>{"Device settings applied: K380"});
 
-  controlOf(hid).detach(device);
+  controlOf(*hid).detach(device);
   settle();
   EXPECT_EQ(settings->value, DeviceSettings{});
   EXPECT_FALSE(controller->baseline());
@@ -104,8 +104,8 @@ TEST_F(DeviceProfileControllerTest, TheFirstProfileStoresTheBaselineThenTheLastU
 }
 
 TEST_F(DeviceProfileControllerTest, TwoProfilesMergeInStoredOrderAndShareOneNotice) {
-  controlOf(hid).attach(keyboard("K380", 1));
-  controlOf(hid).attach(keyboard("MX Keys", 2));
+  controlOf(*hid).attach(keyboard("K380", 1));
+  controlOf(*hid).attach(keyboard("MX Keys", 2));
   const auto controller = make();
   controller->add(windowsOnK380);
   controller->add(traditionalOnMx);
@@ -126,7 +126,7 @@ TEST_F(DeviceProfileControllerTest, AKeyboardAttachedAtLaunchKeepsItsStoredBasel
       {"profiles", nlohmann::json::array()},
       {"baseline",
        {{"functionKeys", false}, {"windowsKeys", false}, {"scrollMouse", "system"}, {"scrollTrackpad", "system"}}}};
-  controlOf(hid).attach(keyboard("K380", 1));
+  controlOf(*hid).attach(keyboard("K380", 1));
   {
     const auto seed = make();
     seed->add(windowsOnK380);
@@ -146,12 +146,12 @@ TEST_F(DeviceProfileControllerTest, ARefusedRestoreKeepsTheBaselineAndRetries) {
   const auto controller = make();
   controller->add(traditionalOnMx);
   controller->start();
-  const auto device = controlOf(hid).attach(keyboard("MX Keys", 2));
+  const auto device = controlOf(*hid).attach(keyboard("MX Keys", 2));
   settle();
   EXPECT_TRUE(settings->value.functionKeys);
 
   settings->refuseFunctionKeys = true;
-  controlOf(hid).detach(device);
+  controlOf(*hid).detach(device);
   settle();
   EXPECT_TRUE(settings->value.functionKeys) << "the mode refused the change";
   EXPECT_EQ(controller->baseline(), DeviceSettings{}) << "kept";
@@ -165,7 +165,7 @@ TEST_F(DeviceProfileControllerTest, ARefusedRestoreKeepsTheBaselineAndRetries) {
 }
 
 TEST_F(DeviceProfileControllerTest, ProfilesThatSetNothingAndRemovalAndBadFiles) {
-  controlOf(hid).attach(keyboard("K380", 1));
+  controlOf(*hid).attach(keyboard("K380", 1));
   const auto controller = make();
   controller->add(DeviceProfile{uuid(3), k380, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
   controller->start();
@@ -201,7 +201,7 @@ TEST_F(DeviceProfileControllerTest, NamesWithPercentSignsAreShownAsTheyAre) {
   const auto controller = make();
   controller->add(DeviceProfile{uuid(4), odd, true, std::nullopt, std::nullopt, std::nullopt});
   controller->start();
-  controlOf(hid).attach(keyboard("Keys %@ %d 100%", 7));
+  controlOf(*hid).attach(keyboard("Keys %@ %d 100%", 7));
   settle();
   EXPECT_EQ(notices->shown, std::vector<std::string>{"Device settings applied: Keys %@ %d 100%"});
 }
@@ -209,8 +209,8 @@ TEST_F(DeviceProfileControllerTest, NamesWithPercentSignsAreShownAsTheyAre) {
 TEST(InputDeviceWatcherAtStart, ListsTheAttachedDevicesBeforeTheirCallbacks) {
   platform::ManualClock clock{100.0};
   platform::RunLoop loop{clock};
-  platform::HIDSystem hid;
-  controlOf(hid).attach(keyboard("K380", 1));
+  const std::shared_ptr<platform::HIDSystem> hid = std::make_shared<platform::HIDSystem>();
+  controlOf(*hid).attach(keyboard("K380", 1));
   LiveInputDeviceWatcher watcher{hid, loop};
   int changes = 0;
   watcher.start([&] { ++changes; });

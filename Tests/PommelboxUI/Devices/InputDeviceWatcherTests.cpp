@@ -62,14 +62,14 @@ TEST(InputDeviceIdentityFromHID, ReadsThePropertiesOfADevice) {
       {"empty serial", with(base, "SerialNumber", ""), k380},
       {"serial as integer", with(base, "SerialNumber", 12), k380},
   };
-  platform::HIDSystem hid;
+  const std::shared_ptr<platform::HIDSystem> hid = std::make_shared<platform::HIDSystem>();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto device = controlOf(hid).attach(c.properties);
+    const auto device = controlOf(*hid).attach(c.properties);
     EXPECT_EQ(LiveInputDeviceWatcher::identity(*device), c.expected);
   }
   // An empty serial leaves the device free to match a profile for any serial.
-  const auto unnamed = controlOf(hid).attach(with(base, "SerialNumber", ""));
+  const auto unnamed = controlOf(*hid).attach(with(base, "SerialNumber", ""));
   EXPECT_TRUE(InputDeviceIdentity(0x046D, 0xC31C, "XYZ", "K380", Kind::keyboard)
                   .matches(*LiveInputDeviceWatcher::identity(*unnamed)));
 }
@@ -88,16 +88,16 @@ class InputDeviceWatcherTest : public ::testing::Test {
   }
   platform::ManualClock clock{100.0};
   platform::RunLoop loop{clock};
-  platform::HIDSystem hid;
+  const std::shared_ptr<platform::HIDSystem> hid = std::make_shared<platform::HIDSystem>();
   LiveInputDeviceWatcher watcher{hid, loop};
   int changes = 0;
 };
 
 TEST_F(InputDeviceWatcherTest, KnowsNothingUntilStarted) {
-  controlOf(hid).attach(keyboard("K380"));
+  controlOf(*hid).attach(keyboard("K380"));
   settle();
   EXPECT_TRUE(watcher.connected().empty());
-  EXPECT_EQ(controlOf(hid).openManagers(), 0);
+  EXPECT_EQ(controlOf(*hid).openManagers(), 0);
   NoInputDeviceWatcher none;
   none.start([this] { ++changes; });
   EXPECT_TRUE(none.connected().empty());
@@ -105,52 +105,52 @@ TEST_F(InputDeviceWatcherTest, KnowsNothingUntilStarted) {
 }
 
 TEST_F(InputDeviceWatcherTest, ReportsPresentDevicesArrivalsAndDepartures) {
-  controlOf(hid).attach(keyboard("K380"));
-  controlOf(hid).attach(with(keyboard("Built-in Keyboard"), "Built-In", true));
+  controlOf(*hid).attach(keyboard("K380"));
+  controlOf(*hid).attach(with(keyboard("Built-in Keyboard"), "Built-In", true));
   start();
   EXPECT_EQ(names(), std::vector<std::string>{"K380"});
   EXPECT_EQ(changes, 1);
 
-  auto mouse = controlOf(hid).attach(with(keyboard("MX Master"), "PrimaryUsage", 2));  // no Built-In: recorded
+  auto mouse = controlOf(*hid).attach(with(keyboard("MX Master"), "PrimaryUsage", 2));  // no Built-In: recorded
   settle();
   EXPECT_EQ(changes, 2);
   ASSERT_EQ(watcher.connected().size(), 2u);
   EXPECT_EQ(watcher.connected()[1].kind(), Kind::mouse);
 
-  controlOf(hid).detach(mouse);
+  controlOf(*hid).detach(mouse);
   settle();
   EXPECT_EQ(changes, 3);
   EXPECT_EQ(names(), std::vector<std::string>{"K380"});
 }
 
 TEST_F(InputDeviceWatcherTest, UnpluggingALeftOutDeviceCallsBackNothing) {
-  auto builtIn = controlOf(hid).attach(with(keyboard("Built-in"), "Built-In", true));
-  auto virtualDevice = controlOf(hid).attach(with(keyboard("Remapper"), "Transport", "Virtual"));
-  auto anonymous = controlOf(hid).attach(with(keyboard("?"), "VendorID", std::nullopt));
+  auto builtIn = controlOf(*hid).attach(with(keyboard("Built-in"), "Built-In", true));
+  auto virtualDevice = controlOf(*hid).attach(with(keyboard("Remapper"), "Transport", "Virtual"));
+  auto anonymous = controlOf(*hid).attach(with(keyboard("?"), "VendorID", std::nullopt));
   start();
   EXPECT_EQ(changes, 0);
-  for (const auto& device : {builtIn, virtualDevice, anonymous}) controlOf(hid).detach(device);
+  for (const auto& device : {builtIn, virtualDevice, anonymous}) controlOf(*hid).detach(device);
   settle();
   EXPECT_EQ(changes, 0);
   EXPECT_TRUE(watcher.connected().empty());
 }
 
 TEST_F(InputDeviceWatcherTest, ListsEachIdentityOnceSortedByNameCaseSensitively) {
-  controlOf(hid).attach(keyboard("b", 1, 1));
-  controlOf(hid).attach(keyboard("A", 2, 2));
-  controlOf(hid).attach(keyboard("a", 3, 3));
+  controlOf(*hid).attach(keyboard("b", 1, 1));
+  controlOf(*hid).attach(keyboard("A", 2, 2));
+  controlOf(*hid).attach(keyboard("a", 3, 3));
   // One keyboard presenting two keyboard interfaces, and a keyboard with a
   // trackpad: the same device under two kinds shows twice.
-  auto first = controlOf(hid).attach(keyboard("Twin", 4, 4));
-  controlOf(hid).attach(keyboard("Twin", 4, 4));
-  controlOf(hid).attach(keyboard("Combo", 5, 5));
-  controlOf(hid).attach(with(keyboard("Combo", 5, 5), "PrimaryUsage", 2));
+  auto first = controlOf(*hid).attach(keyboard("Twin", 4, 4));
+  controlOf(*hid).attach(keyboard("Twin", 4, 4));
+  controlOf(*hid).attach(keyboard("Combo", 5, 5));
+  controlOf(*hid).attach(with(keyboard("Combo", 5, 5), "PrimaryUsage", 2));
   start();
   EXPECT_EQ(changes, 7);  // every accepted interface calls back
   EXPECT_EQ(names(), (std::vector<std::string>{"A", "Combo", "Combo", "Twin", "a", "b"}));
 
   // The twin stays listed while its other interface is present.
-  controlOf(hid).detach(first);
+  controlOf(*hid).detach(first);
   settle();
   EXPECT_EQ(changes, 8);
   EXPECT_EQ(names(), (std::vector<std::string>{"A", "Combo", "Combo", "Twin", "a", "b"}));
@@ -160,8 +160,8 @@ TEST_F(InputDeviceWatcherTest, StartsOnceAndKeepsTheFirstCallback) {
   start();
   int second = 0;
   watcher.start([&second] { ++second; });
-  EXPECT_EQ(controlOf(hid).openManagers(), 1);
-  controlOf(hid).attach(keyboard("K380"));
+  EXPECT_EQ(controlOf(*hid).openManagers(), 1);
+  controlOf(*hid).attach(keyboard("K380"));
   settle();
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(second, 0);
@@ -169,7 +169,7 @@ TEST_F(InputDeviceWatcherTest, StartsOnceAndKeepsTheFirstCallback) {
 
 TEST_F(InputDeviceWatcherTest, WatchesInTheCommonModesSoMenusDoNotStopIt) {
   start();
-  controlOf(hid).attach(keyboard("K380"));
+  controlOf(*hid).attach(keyboard("K380"));
   loop.runUntil(loop.now() + 0.1, platform::RunLoop::eventTrackingMode);
   EXPECT_EQ(changes, 1);
 }

@@ -85,7 +85,7 @@ class DrawerLaunchTest : public testing_support::AppLaunchFixture {
     EXPECT_TRUE(testing_support::awaitThreadsNamed("pommelbox.search", 0));
   }
 
-  platform::Application& app() { return services.application(); }
+  platform::Application& app() { return *services.application(); }
   // The index is built on a thread of its own before the test goes on, so
   // that no build outlives the machine it runs on.
   void launch(LaunchOptions options = {}) {

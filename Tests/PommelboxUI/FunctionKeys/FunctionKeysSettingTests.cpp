@@ -98,7 +98,7 @@ class FunctionKeysTest : public ::testing::Test {
 
   platform::ManualClock clock{100};
   platform::PlatformServices services{{.clock = &clock, .ephemeralDefaults = true}};
-  platform::HIDSystem::Control& hid = controlOf(services.hid());
+  platform::HIDSystem::Control& hid = controlOf(*services.hid());
   std::shared_ptr<platform::DefaultsDomain> defaults = services.standardDefaults();
   std::shared_ptr<platform::DefaultsDomain> global = services.globalDefaults();
   std::shared_ptr<LiveFunctionKeyMode> mode = std::make_shared<LiveFunctionKeyMode>(services.hid(), global);

@@ -17,7 +17,7 @@ class OnboardingWindowTest : public ShellModelsTest, protected testing_support::
   OnboardingWindowTest() {
     started();
     controller = OnboardingWindowController::create(
-        OnboardingWindowController::Dependencies{switching, shell, windows, &notifications, &mainQueue});
+        OnboardingWindowController::Dependencies{switching, shell, windows, notifications, &mainQueue});
   }
   std::shared_ptr<OnboardingWindowController> controller;
 };

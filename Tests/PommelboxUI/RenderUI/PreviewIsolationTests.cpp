@@ -174,7 +174,7 @@ class PreviewIsolation : public ::testing::Test {
     listener = std::make_unique<platform::PlatformServices>(platform::PlatformServices::Options{
         .ephemeralDefaults = true, .notificationFolder = platform::DistributedNotificationCenter::defaultFolder()});
     listener->bindMainThread();
-    heard = listener->distributedNotifications().addObserver(
+    heard = listener->distributedNotifications()->addObserver(
         "", std::nullopt, [this](const platform::DistributedNotification& n) { names.push_back(n.name); });
     for (const auto& entry : treeOf(runtime))
       if (!runtimeBefore.contains(entry.first)) listenersOwn.push_back(entry.first);
@@ -190,7 +190,7 @@ class PreviewIsolation : public ::testing::Test {
   // What the listener heard, once a last notification of its own came
   // after everything posted before it.
   std::vector<std::string> heardBeforeTheLast() {
-    EXPECT_TRUE(listener->distributedNotifications().post("last"));
+    EXPECT_TRUE(listener->distributedNotifications()->post("last"));
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::find(names.begin(), names.end(), "last") == names.end() && std::chrono::steady_clock::now() < giveUp)
       listener->mainRunLoop().runUntil(listener->mainRunLoop().now() + 0.01);
@@ -275,7 +275,7 @@ TEST_F(PreviewIsolation, NothingAPreviewIsMadeToDoReachesTheUsersFoldersOrProgra
       // A program of the app's on the preview's machine (as its input
       // method) posts and listens there, and hears itself.
       std::vector<std::string> ownHeard;
-      platform::DistributedNotificationCenter& center = os.distributedNotifications();
+      platform::DistributedNotificationCenter& center = *os.distributedNotifications();
       const platform::Subscription own = center.addObserver(
           "", std::nullopt, [&ownHeard](const platform::DistributedNotification& n) { ownHeard.push_back(n.name); });
       EXPECT_TRUE(center.post("from the preview"));

@@ -76,7 +76,7 @@ class SettingsWindowChecksTest : public AppModelsTest {
     auto& audio = controlOf(*machine.audio());
     audio.setDefaultOutput(audio.addDevice({"spk", "Speakers", {2}, {}}));
     audio.setDefaultInput(audio.addDevice({"mic", "Microphone", {}, {1}}));
-    controlOf(machine.hid())
+    controlOf(*machine.hid())
         .attach({{"VendorID", 0x046D},
                  {"ProductID", 0xB342},
                  {"PrimaryUsagePage", 1},

@@ -179,7 +179,7 @@ TEST_F(StatusItemTest, ClicksGoToThePartsOfTheStatusMenu) {
       {L10n::Key::menuSettings, [&] { return settingsWindow->window() && settingsWindow->window()->isVisible(); }},
       {L10n::Key::menuBugReport, [&] { return settingsWindow->navigation()->pane() == SettingsPane::diagnostics; }},
       {L10n::Key::menuFeedback, [&] { return controlOf(*machine.workspace()).openedURLs().size() == 1; }},
-      {L10n::Key::menuQuit, [&] { return machine.application().isTerminated(); }},
+      {L10n::Key::menuQuit, [&] { return machine.application()->isTerminated(); }},
   };
   for (const auto& r : rows) {
     ASSERT_FALSE(r.done()) << L10n::t(r.title);

@@ -151,9 +151,9 @@ class WhatsNewWindowTest : public ::testing::Test {
   L10n::Override english{L10nLanguage::en};
   platform::ManualClock clock{1000};
   platform::RunLoop loop{clock};
-  platform::NotificationCenter notifications;
+  const std::shared_ptr<platform::NotificationCenter> notifications = std::make_shared<platform::NotificationCenter>();
   std::shared_ptr<platform::WindowServer> windows =
-      std::make_shared<platform::WindowServer>(loop, &notifications, std::make_shared<platform::Screens>());
+      std::make_shared<platform::WindowServer>(loop, notifications, std::make_shared<platform::Screens>());
   platform::WindowServer::Control& control = platform::controlOf(*windows);
   std::shared_ptr<WhatsNewWindowController> controller = WhatsNewWindowController::create(windows);
 };
