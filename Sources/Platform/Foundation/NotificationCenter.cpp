@@ -11,7 +11,8 @@ namespace platform {
 struct NotificationCenter::Entry {
   std::string name;
   const void* object = nullptr;
-  std::optional<WeakDispatchQueue> queue;  // none: on the posting thread
+  WeakDispatchQueue queue;
+  bool queued = false;  // else on the posting thread
   NotificationCenter::Observer observer;
   std::atomic<bool> active{true};
 
@@ -35,20 +36,21 @@ NotificationCenter::~NotificationCenter() {
 }
 
 Subscription NotificationCenter::addObserver(std::string name, const void* object, Observer observer) {
-  return add(std::move(name), object, std::nullopt, std::move(observer));
+  return add(std::move(name), object, {}, false, std::move(observer));
 }
 
 Subscription NotificationCenter::addObserver(std::string name, const void* object, WeakDispatchQueue queue,
                                              Observer observer) {
-  return add(std::move(name), object, queue, std::move(observer));
+  return add(std::move(name), object, queue, true, std::move(observer));
 }
 
-Subscription NotificationCenter::add(std::string name, const void* object, std::optional<WeakDispatchQueue> queue,
+Subscription NotificationCenter::add(std::string name, const void* object, WeakDispatchQueue queue, bool queued,
                                      Observer observer) {
   auto entry = std::make_shared<Entry>();
   entry->name = std::move(name);
   entry->object = object;
   entry->queue = queue;
+  entry->queued = queued;
   entry->observer = std::move(observer);
   {
     std::lock_guard lock(core_->mutex);
@@ -66,8 +68,8 @@ void NotificationCenter::post(const Notification& notification) {
     }
   }
   for (const auto& e : matching) {
-    if (e->queue) {
-      e->queue->async([e, copy = notification] {
+    if (e->queued) {
+      e->queue.async([e, copy = notification] {
         if (e->active) e->observer(copy);
       });
     } else if (e->active) {

@@ -55,7 +55,7 @@ class NotificationCenter {
  private:
   struct Entry;
   struct Core;
-  Subscription add(std::string name, const void* object, std::optional<WeakDispatchQueue> queue, Observer observer);
+  Subscription add(std::string name, const void* object, WeakDispatchQueue queue, bool queued, Observer observer);
   std::shared_ptr<Core> core_;
 };
 

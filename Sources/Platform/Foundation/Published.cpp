@@ -6,7 +6,7 @@ namespace {
 
 struct SignalSubscriber {
   std::function<void()> callback;
-  std::optional<WeakDispatchQueue> queue;  // none: synchronous
+  DeliveryQueue queue = nullptr;
   std::atomic<bool> active{true};
   std::atomic<bool> queued{false};  // a delivery waits on the queue
 };
@@ -30,7 +30,7 @@ ChangeSignal::~ChangeSignal() {
 Subscription ChangeSignal::subscribe(std::function<void()> callback, DeliveryQueue queue) {
   auto s = std::make_shared<SignalSubscriber>();
   s->callback = std::move(callback);
-  s->queue = queue.get();
+  s->queue = queue;
   {
     std::lock_guard lock(core_->mutex);
     core_->subscribers.push_back(s);
@@ -47,10 +47,10 @@ void ChangeSignal::send() {
   }
   for (const auto& s : subscribers) {
     if (!s->active) continue;
-    if (!s->queue) {
+    if (s->queue.isSynchronous()) {
       s->callback();
     } else if (!s->queued.exchange(true)) {
-      s->queue->async([s] {
+      s->queue.deliver([s] {
         // Cleared first, so a change made by the callback itself is announced again.
         s->queued = false;
         if (s->active) s->callback();

@@ -44,18 +44,25 @@ namespace platform {
 class DeliveryQueue {
  public:
   // NOLINTBEGIN: implicit, so that `.queue = &main` and `.queue = nullptr` read naturally
-  DeliveryQueue(DispatchQueue& queue) : queue_(WeakDispatchQueue(queue)) {}
-  DeliveryQueue(DispatchQueue* queue) {
-    if (queue != nullptr) queue_ = WeakDispatchQueue(queue);
-  }
-  DeliveryQueue(WeakDispatchQueue queue) : queue_(queue) {}
+  DeliveryQueue(DispatchQueue& queue) : queue_(queue), queued_(true) {}
+  DeliveryQueue(DispatchQueue* queue) : queue_(queue), queued_(queue != nullptr) {}
+  DeliveryQueue(WeakDispatchQueue queue) : queue_(queue), queued_(true) {}
   DeliveryQueue(std::nullptr_t) {}
   // NOLINTEND
-  // None: synchronous.
-  const std::optional<WeakDispatchQueue>& get() const { return queue_; }
+  bool isSynchronous() const { return !queued_; }
+  // Runs `job` where the deliveries go: at once when synchronous, else on
+  // the queue while it lives.
+  void deliver(std::function<void()> job) const {
+    if (queued_) {
+      queue_.async(std::move(job));
+    } else {
+      job();
+    }
+  }
 
  private:
-  std::optional<WeakDispatchQueue> queue_;
+  WeakDispatchQueue queue_;
+  bool queued_ = false;
 };
 
 struct SubscribeOptions {
@@ -140,7 +147,7 @@ class Published {
   Subscription subscribe(Callback callback, SubscribeOptions options) {
     auto s = std::make_shared<Subscriber>();
     s->callback = std::move(callback);
-    s->queue = options.queue.get();
+    s->queue = options.queue;
     if constexpr (std::equality_comparable<T>) {
       if (options.dropDuplicates) s->last = value_;
     }
@@ -155,8 +162,8 @@ class Published {
  private:
   struct Subscriber {
     Callback callback;
-    std::optional<WeakDispatchQueue> queue;  // none: synchronous
-    std::optional<T> last;                   // set when duplicates are dropped
+    DeliveryQueue queue = nullptr;
+    std::optional<T> last;  // set when duplicates are dropped
     std::atomic<bool> active{true};
   };
   struct Core {
@@ -176,11 +183,11 @@ class Published {
   }
 
   static void deliver(const std::shared_ptr<Subscriber>& s, const T& value) {
-    if (!s->queue) {
+    if (s->queue.isSynchronous()) {
       if (s->active) s->callback(value);
       return;
     }
-    s->queue->async([s, value] {
+    s->queue.deliver([s, value] {
       if (s->active) s->callback(value);
     });
   }

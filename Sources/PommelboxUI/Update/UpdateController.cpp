@@ -26,16 +26,17 @@ const platform::Logger& updateLog() {
 
 struct UpdateController::Outbox {
   std::mutex lock;
-  std::optional<platform::WeakDispatchQueue> mainQueue;  // none: outcomes are taken at once, on the checking thread
+  // Synchronous: outcomes are taken at once, on the checking thread.
+  platform::DeliveryQueue mainQueue = nullptr;
   bool closed = false;
 
   void post(std::function<void()> job) {
-    if (!mainQueue) {
+    if (mainQueue.isSynchronous()) {
       job();
       return;
     }
     const std::lock_guard guard(lock);
-    if (!closed) mainQueue->async(std::move(job));
+    if (!closed) mainQueue.deliver(std::move(job));
   }
 };
 
@@ -54,7 +55,7 @@ std::shared_ptr<UpdateController> UpdateController::create(Dependencies dependen
   if (!dependencies.now) dependencies.now = &platform::wallClockNow;
   std::shared_ptr<platform::DispatchQueue> checkQueue;
   if (!dependencies.background) {
-    if (dependencies.mainQueue) {
+    if (!dependencies.mainQueue.isSynchronous()) {
       checkQueue = std::make_shared<platform::DispatchQueue>("pommelbox.update.check");
       dependencies.background = [queue = checkQueue.get()](std::function<void()> job) { queue->async(std::move(job)); };
     } else {

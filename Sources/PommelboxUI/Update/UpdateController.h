@@ -29,8 +29,8 @@
 #include <variant>
 
 #include "Platform/Foundation/Clock.h"
-#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Passkey.h"
+#include "Platform/Foundation/Published.h"
 #include "Platform/Foundation/Setting.h"
 #include "PommelboxCore/Update/LatestRelease.h"
 #include "PommelboxUI/Update/UpdateSettings.h"
@@ -78,7 +78,7 @@ class UpdateController final : public platform::ObservableObject,
     // Where outcomes come back. None: the check runs on the calling thread
     // and ends before check() returns (ephemeral(), whose checker never
     // waits). Once the queue is gone, outcomes are dropped.
-    std::optional<platform::WeakDispatchQueue> mainQueue;
+    platform::DeliveryQueue mainQueue = nullptr;
     // Opens the download; none: nothing opens.
     std::shared_ptr<platform::Workspace> workspace;
     // Seconds since 1970; the system's clock when not given.
