@@ -420,6 +420,8 @@ std::string DistributedNotificationCenter::failureReason() const {
 
 Subscription DistributedNotificationCenter::addObserver(std::string name, std::optional<std::string> object,
                                                         Observer observer) {
+  // Nothing would deliver to it, and it would make the folder again.
+  if (core_->loop.expired()) return Subscription();
   auto entry = std::make_shared<Entry>();
   entry->name = std::move(name);
   entry->object = std::move(object);
@@ -433,6 +435,7 @@ Subscription DistributedNotificationCenter::addObserver(std::string name, std::o
 }
 
 bool DistributedNotificationCenter::post(const DistributedNotification& notification) {
+  if (core_->loop.expired()) return false;
   {
     std::lock_guard lock(core_->mutex);
     if (core_->status == Status::refused) return false;

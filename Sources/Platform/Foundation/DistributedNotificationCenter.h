@@ -68,7 +68,9 @@ class DistributedNotificationCenter {
 
   struct Options {
     std::string folder;  // empty: defaultFolder()
-    // Where observers run; required. Once it is gone, nothing is delivered.
+    // Where observers run; required. Once it is gone (the program's
+    // machine went), the centre takes nothing: no observer is added, nothing
+    // is posted and nothing is made in its folder.
     WeakRunLoop loop;
     // Bounds of the queue of received notifications not yet delivered; the
     // bytes are those of the datagrams.
