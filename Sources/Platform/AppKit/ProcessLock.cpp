@@ -124,7 +124,7 @@ ProcessLock ProcessLock::acquire(const std::string& bundleIdentifier, const std:
 }
 
 std::optional<std::int32_t> ProcessLock::holder(const std::string& bundleIdentifier, const std::string& folder) {
-  if (folder.empty() || !isValidName(bundleIdentifier) || !preparePrivateFolder(folder)) return std::nullopt;
+  if (folder.empty() || !isValidName(bundleIdentifier) || !checkPrivateFolder(folder)) return std::nullopt;
   const std::int32_t pid = liveHolder(folder + "/" + bundleIdentifier + fileSuffix);
   if (pid == 0) return std::nullopt;
   return pid;
@@ -132,7 +132,7 @@ std::optional<std::int32_t> ProcessLock::holder(const std::string& bundleIdentif
 
 std::vector<ProcessLock::Holder> ProcessLock::holders(const std::string& folder) {
   std::vector<Holder> found;
-  if (folder.empty() || !preparePrivateFolder(folder)) return found;
+  if (folder.empty() || !checkPrivateFolder(folder)) return found;
   DIR* directory = opendir(folder.c_str());
   if (directory == nullptr) return found;
   while (const dirent* item = readdir(directory)) {

@@ -42,11 +42,13 @@ class [[nodiscard]] ProcessLock {
   static ProcessLock acquire(const std::string& bundleIdentifier, const std::string& folder = {});
 
   // The process id of the live holder of `bundleIdentifier`'s lock in
-  // `folder`; none when nobody holds it (no file, a stale one, an unusable
-  // folder) or the holder's id cannot be read.
+  // `folder`; none when nobody holds it (no file, a stale one, a missing or
+  // unusable folder) or the holder's id cannot be read. Looking makes
+  // nothing.
   static std::optional<std::int32_t> holder(const std::string& bundleIdentifier, const std::string& folder);
 
-  // Every live holder in `folder`, by bundle identifier.
+  // Every live holder in `folder`, by bundle identifier; none in a missing
+  // folder, which looking does not make.
   struct Holder {
     std::string bundleIdentifier;
     std::int32_t processIdentifier = 0;

@@ -109,9 +109,9 @@ Check make(const std::string& folder) {
   return checkPrivate(folder, st);
 }
 
-}  // namespace
-
-tl::expected<void, PrivateFolderProblem> preparePrivateFolder(const std::string& path) {
+// The walk to `path`, making what is missing on the way when `create`,
+// else answering that it is missing.
+tl::expected<void, PrivateFolderProblem> walkTo(const std::string& path, bool create) {
   if (path.empty()) return tl::unexpected(PrivateFolderProblem{false, path, "no folder named"});
   std::string absolute = path;
   if (path.front() != '/') {
@@ -141,7 +141,7 @@ tl::expected<void, PrivateFolderProblem> preparePrivateFolder(const std::string&
     }
     const std::string next = childOf(at, name);
     if (::lstat(next.c_str(), &st) != 0) {
-      if (errno != ENOENT) return fail("inspect", next, errno);
+      if (errno != ENOENT || !create) return fail("inspect", next, errno);
       if (Check made = make(next); !made) return made;
       at = next;
       checked = last;
@@ -169,6 +169,12 @@ tl::expected<void, PrivateFolderProblem> preparePrivateFolder(const std::string&
   if (!checked) return inspectPrivate(at);
   return {};
 }
+
+}  // namespace
+
+tl::expected<void, PrivateFolderProblem> preparePrivateFolder(const std::string& path) { return walkTo(path, true); }
+
+tl::expected<void, PrivateFolderProblem> checkPrivateFolder(const std::string& path) { return walkTo(path, false); }
 
 std::string runtimeFolderRefusal(std::string_view program, const std::string& folder,
                                  const PrivateFolderProblem& problem) {

@@ -51,6 +51,9 @@ struct PrivateFolderProblem {
 // folder on the way to it (each exactly 0700, whatever the umask). A relative
 // path is taken from the working directory.
 [[nodiscard]] tl::expected<void, PrivateFolderProblem> preparePrivateFolder(const std::string& path);
+// The same test of the folder as it stands, making nothing: for a reader,
+// to whom a missing folder (or one missing on the way) holds nothing.
+[[nodiscard]] tl::expected<void, PrivateFolderProblem> checkPrivateFolder(const std::string& path);
 
 // The one line a program prints on standard error, before it exits with a
 // non-zero status, when its runtime folder `folder` failed

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -69,8 +70,12 @@ TEST(ProcessLock, UnusableNamesFoldersAndFilesAreRefused) {
   EXPECT_EQ(ProcessLock::acquire("net.example.link", dir.path()).status(), ProcessLock::Status::failed);
   EXPECT_FALSE(std::ifstream(dir.file("elsewhere")).good());
 
-  // A missing folder is made private.
+  // Looking in a missing folder finds nobody and makes nothing; a lock
+  // taken there makes it private.
   const std::string fresh = dir.file("fresh");
+  EXPECT_EQ(ProcessLock::holder("net.example.tool", fresh), std::nullopt);
+  EXPECT_TRUE(ProcessLock::holders(fresh).empty());
+  EXPECT_FALSE(std::filesystem::exists(fresh)) << "looking made the folder";
   EXPECT_TRUE(ProcessLock::acquire("net.example.tool", fresh).isHeld());
   struct stat st {};
   ASSERT_EQ(stat(fresh.c_str(), &st), 0);

@@ -1,5 +1,6 @@
-// The trust check of a private folder (the runtime folder) against folders
-// built in a temporary folder: modes, owners, links and folders on the way.
+// The trust check of a private folder (the runtime folder), as a program
+// prepares it and as a reader looks at it, against folders built in a
+// temporary folder: modes, owners, links and folders on the way.
 // Cases that need another user's folder, or one of root's that is not ours,
 // run as root only.
 
@@ -70,6 +71,20 @@ void check(const std::vector<Case>& cases) {
     const std::string folder = place.at(c.folder);
     const bool existed = fs::exists(fs::symlink_status(folder));
     const unsigned before = modeOf(folder);
+    // A reader's look at the folder as it stands: the same verdict, but a
+    // missing folder is missing, and nothing is made.
+    const auto looked = checkPrivateFolder(folder);
+    if (c.accepted && existed) {
+      EXPECT_TRUE(looked) << looked.error().reason;
+    } else if (c.accepted) {
+      ASSERT_FALSE(looked);
+      EXPECT_FALSE(looked.error().refused) << looked.error().reason;
+      EXPECT_FALSE(fs::exists(fs::symlink_status(folder))) << "looking made the folder";
+    } else {
+      ASSERT_FALSE(looked);
+      EXPECT_TRUE(looked.error().refused);
+      EXPECT_EQ(looked.error().folder, place.at(c.culprit));
+    }
     const auto ready = preparePrivateFolder(folder);
     if (c.accepted) {
       EXPECT_TRUE(ready) << ready.error().reason;
