@@ -217,11 +217,14 @@ class View {
   }
 
   // The same view, keeping `owner` alive for as long as the tree lives,
-  // and with it whatever a host or a prepared scene made from the tree: for
-  // what the tree is drawn over that nothing else keeps (a preview's models
-  // and the machine they run on). The owner goes after everything else the
-  // tree holds. Changes nothing of the layout, the drawing or the places
-  // components are kept at.
+  // and with it whatever a host or a prepared scene made from the tree (a
+  // component made from it keeps the owner as long as the component lives,
+  // over later trees too): for what the tree is drawn over that nothing
+  // else keeps (a preview's models and the machine they run on). The owner
+  // goes after everything else the tree holds, with the last holder of the
+  // tree and on its thread: a tree over main-thread objects is let go on
+  // the main thread. Changes nothing of the layout, the drawing or the
+  // places components are kept at.
   View keeping(std::shared_ptr<const void> owner) const;
 
   // Applies a reusable modifier: any type with `View body(View content) const`.

@@ -17,12 +17,13 @@ void ComponentStore::endPass() {
 }
 
 std::shared_ptr<Component> ComponentStore::obtain(const std::string& key,
-                                                  const std::function<std::shared_ptr<Component>()>& make) {
+                                                  const std::function<std::shared_ptr<Component>()>& make,
+                                                  const Owners& owners) {
   auto it = entries_.find(key);
   if (it == entries_.end()) {
     auto component = make();
     component->invalidator_ = invalidator_;
-    it = entries_.emplace(key, Entry{std::move(component), false}).first;
+    it = entries_.emplace(key, Entry{owners, std::move(component), false}).first;
   }
   it->second.seen = true;
   return it->second.component;
@@ -439,10 +440,12 @@ void resolveInto(const View& view, const Environment& env, const std::string& pa
         } else if constexpr (std::is_same_v<D, ModifiedData>) {
           resolveModified(d, env, path, axis, ctx, out);
         } else if constexpr (std::is_same_v<D, KeptData>) {
+          ctx.owners.push_back(d.owner);
           resolveInto(d.content, env, path, axis, ctx, out);
+          ctx.owners.pop_back();
         } else if constexpr (std::is_same_v<D, ComponentData>) {
           const std::string key = path + ":" + d.type.name();
-          auto component = ctx.components.obtain(key, d.make);
+          auto component = ctx.components.obtain(key, d.make, ctx.owners);
           resolveInto(component->body(), env, key, axis, ctx, out);
         } else if constexpr (std::is_same_v<D, TextData>) {
           auto e = make<TextElement>(env, path, Role::text);

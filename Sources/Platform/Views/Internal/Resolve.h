@@ -16,18 +16,27 @@
 
 namespace platform::views {
 
+// What a tree keeps (View::keeping): a component made in it keeps these for
+// as long as it lives, outermost first.
+using Owners = std::vector<std::shared_ptr<const void>>;
+
 // Components by identity (place in the tree plus type), kept while they stay
-// in the tree and dropped after a rebuild that no longer reaches them.
+// in the tree and dropped after a rebuild that no longer reaches them. A
+// component kept over later trees still holds what the tree it was made in
+// was drawn over: it keeps that tree's owners, which go after it.
 class ComponentStore {
  public:
   void beginPass();
   void endPass();
-  std::shared_ptr<Component> obtain(const std::string& key, const std::function<std::shared_ptr<Component>()>& make);
+  std::shared_ptr<Component> obtain(const std::string& key, const std::function<std::shared_ptr<Component>()>& make,
+                                    const Owners& owners);
   void setInvalidator(std::function<void()> invalidator) { invalidator_ = std::move(invalidator); }
   std::size_t count() const { return entries_.size(); }
 
  private:
   struct Entry {
+    // First, so they go after the component.
+    Owners owners;
     std::shared_ptr<Component> component;
     bool seen = false;
   };
@@ -54,6 +63,8 @@ struct ResolveContext {
   double visibleHeight = 0;
   // The scroll view around what is being resolved, if any.
   const ScrollElement* enclosingScroll = nullptr;
+  // What the trees around the one being resolved keep.
+  Owners owners;
 };
 
 std::unique_ptr<Element> resolve(const View& view, const Environment& env, const std::string& path,
