@@ -2,8 +2,10 @@
 #include "PommelboxCore/InputSources/InputSourceCatalog.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 
 #include "Platform/AppKit/Workspace.h"
@@ -192,23 +194,43 @@ struct Built {
   Models own;
 };
 
-// Pointers to what `built` holds, each sharing in the whole of it. Nothing
-// of the preview may keep one: it would keep itself.
+// A member of what `built` holds, sharing in the whole of it.
+template <class T>
+std::shared_ptr<T> shareIn(const std::shared_ptr<Built>& built, const std::shared_ptr<T>& part) {
+  return part ? std::shared_ptr<T>(built, part.get()) : std::shared_ptr<T>();
+}
+AppFeatureList shareIn(const std::shared_ptr<Built>& built, const AppFeatureList& modules) {
+  AppFeatureList shared;
+  for (const auto& module : modules) shared.push_back(shareIn(built, module));
+  return shared;
+}
+Machine shareIn(const std::shared_ptr<Built>& /*built*/, const Machine& machine) { return machine; }
+
+// How many members the aggregate T has: the most initialisers T{...} takes.
+struct AnyMember {
+  template <class T>
+  operator T() const;  // NOLINT(google-explicit-constructor): only ever asked whether it converts
+};
+template <class T, std::size_t... I>
+constexpr bool takesInitialisers(std::index_sequence<I...> /*count*/) {
+  return requires { T{(void(I), AnyMember{})...}; };
+}
+template <class T, std::size_t N = 0>
+constexpr std::size_t memberCount() {
+  if constexpr (takesInitialisers<T>(std::make_index_sequence<N + 1>{})) {
+    return memberCount<T, N + 1>();
+  } else {
+    return N;
+  }
+}
+static_assert(memberCount<Models>() == std::tuple_size_v<decltype(std::declval<const Models&>().members())>,
+              "Models::members() must list every member of Models");
+
+// What `built` holds, every pointer sharing in the whole of it. Nothing of
+// the preview may keep one: it would keep itself.
 Models handOut(const std::shared_ptr<Built>& built) {
-  const auto part = [&built]<class T>(const std::shared_ptr<T>& p) {
-    return p ? std::shared_ptr<T>(built, p.get()) : std::shared_ptr<T>();
-  };
-  const Models& own = built->own;
-  Models models;
-  models.platform = part(own.platform);
-  models.machine = own.machine;
-  models.switching = part(own.switching);
-  models.diagnostics = part(own.diagnostics);
-  models.shell = part(own.shell);
-  models.statusMenu = part(own.statusMenu);
-  for (const auto& module : own.modules) models.modules.push_back(part(module));
-  models.onboarding = part(own.onboarding);
-  return models;
+  return std::apply([&built](const auto&... member) { return Models{shareIn(built, member)...}; },
+                    built->own.members());
 }
 
 std::shared_ptr<Built> build(const Context& context, const ModelArguments& arguments) {

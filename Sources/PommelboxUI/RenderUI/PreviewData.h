@@ -43,6 +43,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "PommelboxCore/InputSources/InputSourceInfo.h"
@@ -173,6 +174,12 @@ struct Models {
   AppFeatureList modules;
   // The onboarding window's model, when the preview shows it.
   std::shared_ptr<OnboardingModel> onboarding;
+
+  // Every member, in order, for what must reach each of them: a member
+  // left out here fails to compile where they are handed out.
+  auto members() const {
+    return std::tie(platform, machine, switching, diagnostics, shell, statusMenu, modules, onboarding);
+  }
 };
 
 // The settings window's panes, as the app lists them: those of

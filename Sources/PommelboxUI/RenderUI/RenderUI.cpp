@@ -59,20 +59,7 @@ Renderer viewRenderer() {
 
 Previews::Previews(PreviewData::Context context, std::shared_ptr<platform::Workspace> workspace,
                    std::optional<std::string> resources)
-    : madeFolders_(std::make_shared<std::vector<std::string>>()),
-      context_(std::move(context)),
-      workspace_(std::move(workspace)),
-      resources_(std::move(resources)) {
-  context_.madeFolders = madeFolders_;
-}
-
-void Previews::removeMadeFolders() {
-  for (const std::string& folder : *madeFolders_) {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
-  madeFolders_->clear();
-}
+    : context_(std::move(context)), workspace_(std::move(workspace)), resources_(std::move(resources)) {}
 
 namespace {
 

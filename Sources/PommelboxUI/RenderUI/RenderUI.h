@@ -47,7 +47,9 @@ namespace pommelbox::RenderUI {
 // A view and the models of the preview it shows, with their machine. The
 // view keeps the models itself (View::keeping), and so does whatever is made
 // from it: either may be kept, used and let go without the other, in any
-// order.
+// order. The models are main-thread objects and go with whichever holds
+// them last, on that holder's thread: let the last of a picture, its view
+// and what was made from them go on the main thread.
 struct Picture {
   // None for a view drawn over no models.
   std::shared_ptr<const PreviewData::Models> models;
@@ -73,7 +75,7 @@ struct MenuDump {
 };
 
 // Draws a prepared image: called on any thread, one at a time; PNG bytes or
-// none. Released on the main thread.
+// none. Released on the main thread, as it keeps what its view kept.
 using Drawing = std::function<std::optional<std::vector<std::uint8_t>>()>;
 // Prepares a view on the main thread; an empty drawing is a failed image.
 using Renderer =
@@ -85,8 +87,8 @@ Renderer viewRenderer();
 // context, the workspace the settings window opens links with (a
 // recording one, never the desktop's; it must live as long as the context
 // keeps, Context::keep) and the resources whose icon the About pane shows.
-// Remembers the preview folders its models make. The shots and dumps it
-// hands out own what they use: they may be kept and called after it went.
+// The shots and dumps it hands out own what they use: they may be kept and
+// called after it went.
 class Previews {
  public:
   Previews(PreviewData::Context context, std::shared_ptr<platform::Workspace> workspace,
@@ -100,12 +102,8 @@ class Previews {
   std::vector<Shot> shots() const;
   // The three dumps: ok, accessibility missing, permission missing.
   std::vector<MenuDump> menuDumps() const;
-  const std::vector<std::string>& madeFolders() const { return *madeFolders_; }
-  // Removes the preview folders made so far.
-  void removeMadeFolders();
 
  private:
-  std::shared_ptr<std::vector<std::string>> madeFolders_;
   PreviewData::Context context_;
   std::shared_ptr<platform::Workspace> workspace_;
   std::optional<std::string> resources_;
@@ -183,8 +181,8 @@ std::optional<std::string> folderArgument(const std::vector<std::string>& argume
 // closed terminal), which the program holds from its start, stop it
 // (Run::stop) from before its session is made until its summary is
 // printed; once its folder is removed it then ends the process by that
-// signal (SignalRelay::endProcessBy) and does not return. Status 1, with one line on standard error, when the tool's
-// folder cannot be made.
+// signal (SignalRelay::endProcessBy) and does not return. Status 1, with
+// one line on standard error, when the tool's folder cannot be made.
 int run(const std::string& folder);
 // Status 0 when every image was written; 1 when one failed or the folder
 // cannot be made; 128 + the signal when a stop was asked.

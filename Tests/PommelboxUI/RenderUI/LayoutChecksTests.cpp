@@ -51,13 +51,14 @@ class LayoutChecksTest : public render_test::RenderFixture {
   void checkEveryShot(const Check& check) {
     for (const L10nLanguage language : allL10nLanguages) {
       L10n::Override texts(language);
-      RenderUI::Previews previews(context(), services_->workspace());
+      const auto made = std::make_shared<std::vector<std::string>>();
+      RenderUI::Previews previews(context(made), services_->workspace());
       for (const RenderUI::Shot& shot : previews.shots()) {
         const RenderUI::Picture picture = shot.build();
         views::ViewHost host(shot.size, [view = picture.view] { return view; });
         expectNone(check, host, shot.name + " (" + std::string(toRaw(language)) + ")");
       }
-      previews.removeMadeFolders();
+      removeFolders(*made);
     }
   }
 

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "Platform/Foundation/DefaultsSeed.h"
@@ -51,6 +53,15 @@ class RenderFixture : public ::testing::Test {
             .temporaryFolder = tmp_.path(),
             .environment = DiagnosticsEnvironment::live(),
             .madeFolders = std::move(made)};
+  }
+
+  // The preview folders named in `made`, removed.
+  static void removeFolders(std::vector<std::string>& made) {
+    for (const std::string& folder : made) {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    }
+    made.clear();
   }
 
   testing_support::TempHome home_;

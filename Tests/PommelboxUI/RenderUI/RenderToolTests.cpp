@@ -385,10 +385,12 @@ TEST(RenderTool, AToolFolderThatCannotBeRemovedIsLogged) {
 }
 
 // Whatever the previews hand out (a picture, its view, a model, the
-// modules, a shot's or a dump's builder) may be kept past everything that
-// made it, the session included, used, and let go in any order: it keeps
-// its machine and the tool's folder, which goes with the last of them, so
-// nothing is left in the temporary folder. A view kept alone, a picture
+// modules, a shot's or a dump's builder), and what is made from it (a pane
+// table and its views, a host over its views), may be kept past everything
+// that made it, the session included, used, and let go in any order: it
+// keeps its machine and the tool's folder, which goes with the last of
+// them, so nothing is left in the temporary folder; what keeps only a part
+// of a machine that went finds it inert. A view kept alone, a picture
 // assigned over another or a model kept alone used to let its machine go
 // first (a use after free as a tap left its run loop), a builder called
 // after its session to use its folder list gone, and a model driven after
@@ -480,6 +482,51 @@ TEST(RenderTool, WhatThePreviewsHandOutOutlivesWhatMadeItInAnyOrder) {
          const RenderUI::MenuDump kept = session->previews().menuDumps().front();
          session.reset();
          EXPECT_EQ(kept.build().ruleLines.size(), 4u);
+       }},
+      {"a pane table over models let go at once",
+       [&](Held& session) {
+         const PaneTable table = PreviewData::panes(models(session));
+         session.reset();
+         for (const PaneRegistration& pane : table) EXPECT_TRUE(drawn(pane.make({}))) << toRaw(pane.pane);
+       }},
+      {"a pane's view kept after its models",
+       [&](Held& session) {
+         views::View view;
+         {
+           const PreviewData::Models m = models(session);
+           view = PreviewData::panes(m).begin()->make({});
+         }
+         session.reset();
+         EXPECT_TRUE(drawn(view));
+       }},
+      {"a pane's view kept after its modules",
+       [&](Held& session) {
+         views::View view;
+         {
+           const AppFeatureList modules = models(session).modules;
+           view = panesOf(modules, panePartsOf(modules)).begin()->make({});
+         }
+         session.reset();
+         EXPECT_TRUE(drawn(view));
+       }},
+      {"a host over a builder, rebuilt over the next preview",
+       [&](Held& session) {
+         const Shot kept = shot(session, "rules");
+         views::ViewHost host(kept.size, [kept] { return kept.build().view; });
+         host.rebuild();
+         session.reset();
+         host.rebuild();
+         EXPECT_FALSE(host.texts().empty());
+       }},
+      {"a host over a picture assigned over",
+       [&](Held& session) {
+         RenderUI::Picture picture = shot(session, "general").build();
+         views::ViewHost host({940, 600}, [&picture] { return picture.view; });
+         picture = shot(session, "general").build();
+         host.rebuild();
+         session.reset();
+         host.rebuild();
+         EXPECT_FALSE(host.texts().empty());
        }},
   };
   for (const Case& c : cases) {

@@ -329,7 +329,8 @@ TEST_F(FullRunTest, WritesFortyPicturesAndTheMenusAndLeavesTheUsersSettingsAlone
 
   const fs::path folder = gallery::outputFolder() / "RenderUI";
   fs::remove_all(folder);
-  RenderUI::Previews previews(context(), services_->workspace());
+  const auto made = std::make_shared<std::vector<std::string>>();
+  RenderUI::Previews previews(context(made), services_->workspace());
   std::ostringstream out, err;
   const int status = RenderUI::run(folder.string(), {.shots = previews.shots(),
                                                      .dumps = previews.menuDumps(),
@@ -338,7 +339,7 @@ TEST_F(FullRunTest, WritesFortyPicturesAndTheMenusAndLeavesTheUsersSettingsAlone
                                                      .inFlight = 0,
                                                      .out = &out,
                                                      .err = &err,
-                                                     .finally = [&previews] { previews.removeMadeFolders(); }});
+                                                     .finally = [made] { removeFolders(*made); }});
   EXPECT_EQ(status, 0);
   EXPECT_EQ(err.str(), "");
 
