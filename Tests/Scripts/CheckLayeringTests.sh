@@ -221,9 +221,10 @@ expect 1 "a spaced, angled include of a control face" "$dir"
 # the platform's other functions that ask the process (the notifications'
 # folder, the app's socket in it, the executable, the languages and the
 # locale); those functions under the name a namespace alias (one of
-# another), a using-directive (in a function too), a using-declaration, a
-# type alias or a typedef gives them, written on one line or spread over
-# several; those functions named
+# another, an alias of an alias), a using-directive (in a function too, and
+# before a return), a using-declaration, a type alias, a typedef or the
+# namespaces the source opens (one in another, or nested in one) gives
+# them, written on one line or spread over several; those functions named
 # without a call, as a pointer, a std::function or an argument is given
 # them, under their own name or an alias's, and the one the Finder
 # extension's entry names a second time in its file or in another; and the
@@ -270,6 +271,10 @@ planted=(
   'Sources/PommelboxCore/Taps/Tap.cpp|for (char** e = ::environ; *e != nullptr; ++e) {}|Tap.cpp:1: ::environ'
   'Sources/PommelboxCore/Taps/Tap.cpp|auto read = &std::getenv;|Tap.cpp:1: std::getenv'
   'Sources/PommelboxUI/InputMethod/Controller.cpp|auto t = std::filesystem::temp_directory_path(error);|Controller.cpp:1: std::filesystem::temp_directory_path(error)'
+  'Sources/PommelboxUI/Notes/Folders.cpp|namespace pp = platform::paths;\nnamespace q = pp;\nauto h = q::home();|Folders.cpp:3: q::home() (paths::home)'
+  'Sources/PommelboxUI/Notes/Folders.cpp|namespace platform {\nnamespace paths {\nstd::string notes() { return home() + "/Notes"; }\n}  // namespace paths\n}  // namespace platform|Folders.cpp:3: home() (paths::home)'
+  'Sources/PommelboxUI/Notes/Folders.cpp|namespace platform::paths {\nstd::string notes() {\n  return files::join(trash(), "Notes");\n}\n}  // namespace platform::paths|Folders.cpp:3: trash() (paths::trash)'
+  'Sources/PommelboxUI/Notes/Folders.cpp|using namespace platform::paths;\nstd::string notes() {\n  return home();\n}|Folders.cpp:3: home() (paths::home)'
   'Sources/PommelboxUI/Notes/Folders.cpp|std::string (*folder)() = &platform::paths::home;|Folders.cpp:1: platform::paths::home, named but not called'
   'Sources/PommelboxUI/Notes/Folders.cpp|std::function<std::string()> folder = paths::downloads;|Folders.cpp:1: paths::downloads, named but not called'
   'Sources/PommelboxUI/Notes/Folders.cpp|auto folder = &paths::\n    home;|Folders.cpp:1: paths::home, named but not called'
@@ -454,6 +459,60 @@ auto temporary = platform::account::temporary();
 auto manual = platform::account::manual();
 EOF
 expect 0 "product code calling them with an argument, or what names them only as members, comments or text" "$dir"
+
+# What the fixed point leaves to the function's file or its object, each
+# beside the same function refused: a function static at a namespace's
+# level (a class's static member is not its file's), a class in an
+# anonymous namespace (product code's own class of that name is not it),
+# and a const member (the const of a trailing return type is the result's).
+dir=$(fake folders-exclusions)
+mkdir -p "$dir/Sources/PommelboxUI/Diagnostics"
+cat >"$dir/Sources/Platform/Foundation/Machine.cpp" <<'EOF'
+namespace platform::machine {
+
+namespace {
+
+struct Helper {
+  static std::string folder() { return std::getenv("POMMELBOX_HELPER"); }
+};
+
+}  // namespace
+
+static std::string kept() { return std::getenv("POMMELBOX_KEPT"); }
+std::string shown() { return std::getenv("POMMELBOX_SHOWN"); }
+
+struct Account {
+  static std::string current() { return std::getenv("USER"); }
+  std::string name() const;
+  std::string fresh();
+  auto path() -> const std::string&;
+};
+
+std::string Account::name() const { return std::getenv("USER"); }
+std::string Account::fresh() { return std::getenv("USER"); }
+auto Account::path() -> const std::string& {
+  static const std::string path = std::getenv("POMMELBOX_PATH");
+  return path;
+}
+
+}  // namespace platform::machine
+EOF
+cat >"$dir/Sources/PommelboxUI/Diagnostics/Machine.cpp" <<'EOF'
+auto shown = platform::machine::shown();
+auto current = platform::machine::Account::current();
+auto fresh = platform::machine::Account::fresh();
+auto path = platform::machine::Account::path();
+EOF
+expect 1 "product code calling a platform function public, a class's static member, or a member not const" "$dir" \
+  "Machine.cpp:1: platform::machine::shown()" "Machine.cpp:2: platform::machine::Account::current()" \
+  "Machine.cpp:3: platform::machine::Account::fresh()" "Machine.cpp:4: platform::machine::Account::path()"
+cat >"$dir/Sources/PommelboxUI/Diagnostics/Machine.cpp" <<'EOF'
+auto kept = platform::machine::kept();
+auto helper = Helper::folder();
+auto name = platform::machine::Account::name();
+EOF
+expect 0 "product code calling a platform function static, its own namesake of a hidden class, a const member" \
+  "$dir"
 
 # An entry of the calls let through that matches no call is reported.
 dir=$(fake folders-stale)
