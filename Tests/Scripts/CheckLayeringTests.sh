@@ -2,17 +2,19 @@
 # scripts/check-layering passes on this tree and fails on a tree where
 # product code includes a control face or anything of the tests' tree, or
 # names a test hook, or where code outside the platform layer and the
-# programs' entries asks the process for a user's folder or its environment
-# (getenv, secure_getenv, environ, or a platform function that asks the
-# process, called with no argument, under whatever name an alias or a
-# using-declaration gives it) but in the calls let through by name, or a
-# platform service other than the services' defaults asks the process for
-# its home or config home, or where code outside the JSON module includes
-# the JSON library, or where a file sits at the top level of one of the
-# app's libraries, or where a folder of those libraries includes one of a
-# layer above its own or folders include each other in a cycle, or where
-# the platform's Foundation includes another platform folder or platform
-# folders include each other in a cycle.
+# programs' entries asks the process for a user's folder, its environment,
+# its user or its temporary files (getenv, secure_getenv, environ, glib's
+# readers, getpwuid, getpwnam, getlogin, tmpfile, mkstemp and their kin, a
+# literal naming /proc/self, or a platform function that asks the process,
+# called with no argument or named without a call, under whatever name an
+# alias, a using-declaration or an opened namespace gives it) but in the
+# calls let through by name, or a platform service other than the services'
+# defaults asks the process for its home or config home, or where code
+# outside the JSON module includes the JSON library, or where a file sits at
+# the top level of one of the app's libraries, or where a folder of those
+# libraries includes one of a layer above its own or folders include each
+# other in a cycle, or where the platform's Foundation includes another
+# platform folder or platform folders include each other in a cycle.
 set -uo pipefail
 check="$1/scripts/check-layering"
 tree="$1"
@@ -67,9 +69,10 @@ fake() {
 
 # The platform's functions that ask the process, each its own way: through
 # a helper of its file or another function of it (the folders in the home),
-# through a lambda (the languages), itself (the locale), from the program's
-# executable, and through a function of another file (the app's socket,
-# the process's temporary folder of the services);
+# from the user database (its home), through a lambda (the languages),
+# itself (the locale), from the program's executable, and through a
+# function of another file (the app's socket, the process's temporary
+# folder of the services);
 # beside those that do not: a folder in a home given, a bundle's property
 # list, the languages a reader given reads, a number written in a locale
 # given, a socket in a folder given.
@@ -101,6 +104,10 @@ std::string inputMethods(const std::string& home) { return files::join(home, "Li
 std::string inputMethods() { return inputMethods(home()); }
 Result<std::string> temporary() { return environment("TMPDIR"); }
 std::optional<std::string> configHome() { return environment("XDG_CONFIG_HOME"); }
+std::optional<std::string> userDatabaseHome() {
+  const passwd* entry = getpwuid(getuid());
+  return entry != nullptr ? std::optional<std::string>(entry->pw_dir) : std::nullopt;
+}
 
 }  // namespace platform::paths
 SOURCE
@@ -214,11 +221,17 @@ expect 1 "a spaced, angled include of a control face" "$dir"
 # the platform's other functions that ask the process (the notifications'
 # folder, the app's socket in it, the executable, the languages and the
 # locale); those functions under the name a namespace alias (one of
-# another), a using-directive (in a function too), a using-declaration, a
-# type alias or a typedef gives them, written on one line or spread over
-# several; and the environment named otherwise: secure_getenv, environ,
-# getenv taken without a call, and the temporary folder asked with an
-# argument.
+# another, an alias of an alias), a using-directive (in a function too, and
+# before a return), a using-declaration, a type alias, a typedef or the
+# namespaces the source opens (one in another, or nested in one) gives
+# them, written on one line or spread over several; those functions named
+# without a call, as a pointer, a std::function or an argument is given
+# them, under their own name or an alias's, and the one the Finder
+# extension's entry names a second time in its file or in another; and the
+# environment named otherwise: secure_getenv, environ, getenv taken without
+# a call, and the temporary folder asked with an argument; the user
+# database's home asked for itself; and the program's own process named in
+# a literal, whole, joined from two or raw.
 planted=(
   'Sources/PommelboxUI/Diagnostics/LiveReportDelivery.cpp|auto folder = platform::paths::downloads();|LiveReportDelivery.cpp:1: platform::paths::downloads()'
   'Sources/PommelboxUI/Diagnostics/LiveReportDelivery.cpp|#include <string>\n\nauto trash = platform::paths::trash();|LiveReportDelivery.cpp:3: platform::paths::trash()'
@@ -258,6 +271,27 @@ planted=(
   'Sources/PommelboxCore/Taps/Tap.cpp|for (char** e = ::environ; *e != nullptr; ++e) {}|Tap.cpp:1: ::environ'
   'Sources/PommelboxCore/Taps/Tap.cpp|auto read = &std::getenv;|Tap.cpp:1: std::getenv'
   'Sources/PommelboxUI/InputMethod/Controller.cpp|auto t = std::filesystem::temp_directory_path(error);|Controller.cpp:1: std::filesystem::temp_directory_path(error)'
+  'Sources/PommelboxUI/Notes/Folders.cpp|namespace pp = platform::paths;\nnamespace q = pp;\nauto h = q::home();|Folders.cpp:3: q::home() (paths::home)'
+  'Sources/PommelboxUI/Notes/Folders.cpp|namespace platform {\nnamespace paths {\nstd::string notes() { return home() + "/Notes"; }\n}  // namespace paths\n}  // namespace platform|Folders.cpp:3: home() (paths::home)'
+  'Sources/PommelboxUI/Notes/Folders.cpp|namespace platform::paths {\nstd::string notes() {\n  return files::join(trash(), "Notes");\n}\n}  // namespace platform::paths|Folders.cpp:3: trash() (paths::trash)'
+  'Sources/PommelboxUI/Notes/Folders.cpp|using namespace platform::paths;\nstd::string notes() {\n  return home();\n}|Folders.cpp:3: home() (paths::home)'
+  'Sources/PommelboxUI/Notes/Folders.cpp|std::string (*folder)() = &platform::paths::home;|Folders.cpp:1: platform::paths::home, named but not called'
+  'Sources/PommelboxUI/Notes/Folders.cpp|std::function<std::string()> folder = paths::downloads;|Folders.cpp:1: paths::downloads, named but not called'
+  'Sources/PommelboxUI/Notes/Folders.cpp|auto folder = &paths::\n    home;|Folders.cpp:1: paths::home, named but not called'
+  'Sources/PommelboxUI/Notes/Folders.cpp|auto folder = files::join(first(\n    platform::bundle::resourcePath), "Notes");|Folders.cpp:2: platform::bundle::resourcePath, named but not called'
+  'Sources/PommelboxUI/Notes/Folders.cpp|namespace pp = platform::paths;\nauto folder = &pp::trash;|Folders.cpp:2: pp::trash (paths::trash), named but not called'
+  'Sources/PommelboxUI/Notes/Folders.cpp|using namespace platform::paths;\nauto folder = &trash;|Folders.cpp:2: trash (paths::trash), named but not called'
+  'Sources/PommelboxUI/Notes/Folders.cpp|namespace platform::paths {\nauto folder = &home;\n}  // namespace platform::paths|Folders.cpp:2: home (paths::home), named but not called'
+  "Sources/PommelboxUI/Notes/Folders.cpp|auto folder = &paths:: /* the user's */\n    downloads;|Folders.cpp:1: paths::downloads, named but not called"
+  'Sources/PommelboxUI/Notes/Folders.cpp|using platform::paths::home;\nstd::function<std::string()> folder = home;|Folders.cpp:2: home (paths::home), named but not called'
+  'Sources/PommelboxUI/L10n/Languages.cpp|Options options{.languages = platform::preferredLanguages};|Languages.cpp:1: platform::preferredLanguages, named but not called'
+  'Sources/PommelboxFinder/PommelboxFinderSync.cpp|auto a = platform::paths::userDatabaseHome;\nauto b = platform::paths::userDatabaseHome;|PommelboxFinderSync.cpp:2: platform::paths::userDatabaseHome, named but not called'
+  'Sources/PommelboxFinder/Extension.cpp|Dependencies given{.userHome = platform::paths::userDatabaseHome};|Extension.cpp:1: platform::paths::userDatabaseHome, named but not called'
+  'Sources/PommelboxUI/Pro/LiveFolderAccess.cpp|auto home = std::string(getpwuid(getuid())->pw_dir);|LiveFolderAccess.cpp:1: getpwuid(getuid())'
+  'Sources/PommelboxUI/Update/Relauncher.cpp|auto program = std::filesystem::read_symlink("/proc/self/exe");|Relauncher.cpp:1: "/proc/self/exe"'
+  'Sources/PommelboxUI/Update/Relauncher.cpp|// the status, as the kernel keeps it\nstd::ifstream status("/proc/"\n                     "self/status");|Relauncher.cpp:2: "/proc/" "self/status"'
+  'Sources/PommelboxUI/Update/Relauncher.cpp|auto open = files::list(R"(/proc/self/fd)");|Relauncher.cpp:1: R"(/proc/self/fd)"'
+  'Sources/PommelboxUI/Update/Relauncher.cpp|auto self = u8"/proc/self";|Relauncher.cpp:1: u8"/proc/self"'
 )
 for entry in "${planted[@]}"; do
   n=$((n + 1))
@@ -299,6 +333,7 @@ auto named = model::home();
 auto runtime = pommelbox::defaultFolder();
 namespace pp = platform::paths;
 auto downloads = pp::downloads(home);
+auto methods = pp::inputMethods(os.homeFolder());
 EOF
 cat >"$dir/Sources/PommelboxUI/Notes/Folders.cpp" <<'EOF'
 using namespace platform::paths;
@@ -308,12 +343,41 @@ auto t = bin->trash();
 struct Shelf {
   std::string trash() const;
 };
+std::string notes(const std::string& home) { return files::join(home, "Notes"); }
+auto bin = files::join(trash, "Notes");
+using platform::paths::preferences;
+auto p = preferences(os.homeFolder());
+auto each = [](const std::string& home) { return preferences(home); };
+EOF
+cat >"$dir/Sources/PommelboxCore/Taps/Account.cpp" <<'EOF'
+// Never getpwuid(getuid())->pw_dir, getlogin(), mkstemp(name) nor "/proc/self/exe";
+/* nor std::tmpfile() or g_get_home_dir(). */
+struct Account {
+  std::string getlogin() const;
+  int tmpfile = 0;
+};
+std::string Account::getlogin() const { return name_; }
+auto login = session.getlogin();
+auto entry = database->getpwnam(name);
+const char* manual = "mkstemp(3), tmpnam(3), getpwuid(3), g_get_home_dir()";
+auto mounts = files::readFile("/proc/mounts");
+auto other = files::readFile("/proc/selfish");
+auto status = "/proc/" + std::to_string(pid) + "/status";
+EOF
+mkdir -p "$dir/Sources/PommelboxFinder"
+cat >"$dir/Sources/PommelboxFinder/Extension.h" <<'EOF'
+namespace platform {
+class Workspace;
+}
+struct Dependencies {
+  std::vector<std::string> preferredLanguages;
+};
 EOF
 printf 'const char* feed = std::getenv("POMMELBOX_UPDATE_FEED");\nauto runtime = platform::DistributedNotificationCenter::defaultFolder();\n' \
   >"$dir/Sources/Pommelbox/main.cpp"
 printf 'auto words = platform::paths::wordList();\nauto home = getenv("HOME");\n' >"$dir/Sources/PommelboxIME/main.cpp"
 printf 'const char* config = std::getenv("POMMELBOX_CONFIG");\n' >"$dir/Sources/PommelboxUI/App/AppMain.cpp"
-expect 0 "calls in comments and literals, with an argument, and in the programs' entries" "$dir"
+expect 0 "calls in comments and literals, with an argument, and in the programs' entries; namesakes" "$dir"
 
 # The platform's functions that ask the process, as this tree's platform
 # layer defines them: each refused when product code calls it with no
@@ -341,6 +405,114 @@ auto number = platform::localeformat::groupedDecimal(1000, locale);
 auto socket = platform::appSocketPath(folder);
 EOF
 expect 0 "product code calling the platform's functions with an argument, or what asks nothing" "$dir"
+
+# What asks the process itself for its user, its login name or its
+# temporary files, and glib's readers of its environment, named in product
+# code: each refused on its line.
+dir=$(fake folders-process)
+asked=()
+line=0
+for call in 'getpwuid(getuid())' '::getpwuid_r(uid, &entry, buffer, size, &found)' 'getpwnam("me")' \
+    'getpwnam_r("me", &entry, buffer, size, &found)' 'getlogin()' 'getlogin_r(name, sizeof name)' 'std::tmpfile()' \
+    'tmpfile()' 'std::tmpnam(nullptr)' 'tmpnam_r(buffer)' 'tempnam(nullptr, "pb")' 'mkstemp(name.data())' \
+    'mkstemps(name.data(), 4)' '::mkdtemp(name.data())' 'mkostemp(name.data(), O_CLOEXEC)' 'g_get_home_dir()' \
+    'g_getenv("HOME")'; do
+  line=$((line + 1))
+  printf 'auto value%d = %s;\n' "$line" "$call" >>"$dir/Sources/PommelboxCore/Taps/Account.cpp"
+  asked+=("Account.cpp:$line: $call")
+done
+expect 1 "product code asking the process for its user, login or temporary files" "$dir" "${asked[@]}"
+
+# A platform function over one of them asks the process: refused when
+# product code calls it with no argument, let through with one; one that
+# names them only as an object's members, in a comment or in a literal asks
+# nothing.
+dir=$(fake folders-over)
+over="$dir/Sources/Platform/Foundation/Account.cpp"
+mkdir -p "$dir/Sources/PommelboxUI/Diagnostics"
+printf 'namespace platform::account {\n' >"$over"
+asked=()
+line=0
+for name in g_get_home_dir g_get_user_config_dir g_get_user_data_dir g_get_user_cache_dir g_get_user_runtime_dir \
+    g_get_tmp_dir g_get_user_name g_get_real_name g_getenv g_get_environ getpwnam getpwnam_r getlogin getlogin_r \
+    tmpfile tmpnam tmpnam_r tempnam mkstemp mkstemps mkdtemp mkostemp; do
+  line=$((line + 1))
+  printf 'std::string over%d() { return text(%s()); }\nstd::string over%d(const std::string& given) { return given; }\n' \
+    "$line" "$name" "$line" >>"$over"
+  printf 'auto value%d = platform::account::over%d();\n' "$line" "$line" >>"$dir/Sources/PommelboxUI/Diagnostics/Account.cpp"
+  asked+=("Account.cpp:$line: platform::account::over$line()")
+done
+cat >>"$over" <<'EOF'
+std::string login() { return session().getlogin(); }
+std::string temporary() { return impl->g_get_tmp_dir(); }
+// Not g_get_home_dir() nor getpwnam().
+std::string manual() { return "getlogin(3), mkstemp(3), g_getenv()"; }
+}  // namespace platform::account
+EOF
+expect 1 "product code calling a platform function over the user database, the login, glib or temporary files" \
+  "$dir" "${asked[@]}"
+cat >"$dir/Sources/PommelboxUI/Diagnostics/Account.cpp" <<'EOF'
+auto home = platform::account::over1(os.homeFolder());
+auto name = platform::account::over13(given);
+auto login = platform::account::login();
+auto temporary = platform::account::temporary();
+auto manual = platform::account::manual();
+EOF
+expect 0 "product code calling them with an argument, or what names them only as members, comments or text" "$dir"
+
+# What the fixed point leaves to the function's file or its object, each
+# beside the same function refused: a function static at a namespace's
+# level (a class's static member is not its file's), a class in an
+# anonymous namespace (product code's own class of that name is not it),
+# and a const member (the const of a trailing return type is the result's).
+dir=$(fake folders-exclusions)
+mkdir -p "$dir/Sources/PommelboxUI/Diagnostics"
+cat >"$dir/Sources/Platform/Foundation/Machine.cpp" <<'EOF'
+namespace platform::machine {
+
+namespace {
+
+struct Helper {
+  static std::string folder() { return std::getenv("POMMELBOX_HELPER"); }
+};
+
+}  // namespace
+
+static std::string kept() { return std::getenv("POMMELBOX_KEPT"); }
+std::string shown() { return std::getenv("POMMELBOX_SHOWN"); }
+
+struct Account {
+  static std::string current() { return std::getenv("USER"); }
+  std::string name() const;
+  std::string fresh();
+  auto path() -> const std::string&;
+};
+
+std::string Account::name() const { return std::getenv("USER"); }
+std::string Account::fresh() { return std::getenv("USER"); }
+auto Account::path() -> const std::string& {
+  static const std::string path = std::getenv("POMMELBOX_PATH");
+  return path;
+}
+
+}  // namespace platform::machine
+EOF
+cat >"$dir/Sources/PommelboxUI/Diagnostics/Machine.cpp" <<'EOF'
+auto shown = platform::machine::shown();
+auto current = platform::machine::Account::current();
+auto fresh = platform::machine::Account::fresh();
+auto path = platform::machine::Account::path();
+EOF
+expect 1 "product code calling a platform function public, a class's static member, or a member not const" "$dir" \
+  "Machine.cpp:1: platform::machine::shown()" "Machine.cpp:2: platform::machine::Account::current()" \
+  "Machine.cpp:3: platform::machine::Account::fresh()" "Machine.cpp:4: platform::machine::Account::path()"
+cat >"$dir/Sources/PommelboxUI/Diagnostics/Machine.cpp" <<'EOF'
+auto kept = platform::machine::kept();
+auto helper = Helper::folder();
+auto name = platform::machine::Account::name();
+EOF
+expect 0 "product code calling a platform function static, its own namesake of a hidden class, a const member" \
+  "$dir"
 
 # An entry of the calls let through that matches no call is reported.
 dir=$(fake folders-stale)

@@ -278,6 +278,13 @@ const std::string& PlatformServices::runtimeFolder() const { return impl_->runti
 
 const std::string& PlatformServices::homeFolder() const { return impl_->home; }
 
+std::optional<std::string> PlatformServices::accountHome() const {
+  if (!impl_->options.homeFolder.empty()) return impl_->options.homeFolder;
+  std::optional<std::string> recorded = paths::userDatabaseHome();
+  if (!recorded || recorded->empty()) return std::nullopt;
+  return recorded;
+}
+
 const std::string& PlatformServices::configHomeFolder() const { return impl_->configHome; }
 
 std::string PlatformServices::preferencesFolder() const { return impl_->preferences(); }

@@ -249,6 +249,12 @@ class PlatformServices {
   //
   // Options::homeFolder, else paths::home() as the root was made.
   const std::string& homeFolder() const;
+  // The account's home as the machine's account database records it: the
+  // home folder given in Options::homeFolder (a test's or a preview's
+  // machine is an account of its own), else the process user's entry
+  // (paths::userDatabaseHome()), whatever HOME says; none when that entry
+  // is missing or names no folder.
+  std::optional<std::string> accountHome() const;
   // Options::configHomeFolder, else ".config" in the home folder given,
   // else paths::configHome(), else ".config" in homeFolder().
   const std::string& configHomeFolder() const;

@@ -1,8 +1,5 @@
 #include "PommelboxUI/Pro/LiveFolderAccess.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <stdexcept>
 
 #include "Platform/AppKit/OpenPanel.h"
@@ -21,18 +18,6 @@ using platform::PlistValue;
 const platform::Logger& folderAccessLog() {
   static const platform::Logger logger{"net.pommelfield.pommelbox", "finder"};
   return logger;
-}
-
-// The user's home as the account database has it, whatever HOME says.
-std::optional<std::string> accountHome() {
-  struct passwd entry {};
-  struct passwd* found = nullptr;
-  std::vector<char> buffer(16384);
-  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
-      found->pw_dir == nullptr || found->pw_dir[0] == '\0') {
-    return std::nullopt;
-  }
-  return std::string(found->pw_dir);
 }
 
 }  // namespace
@@ -103,7 +88,7 @@ std::optional<std::string> LiveFolderAccess::askUser(const std::string& folder) 
       .canChooseFiles = false,
       .canChooseDirectories = true,
       .allowsMultipleSelection = false,
-      .directory = accountHome().value_or(folder),
+      .directory = deps_.accountHome.value_or(folder),
       .message = L10n::t(L10n::Key::newFileAccessMessage),
       .prompt = L10n::t(L10n::Key::newFileAccessButton),
   });

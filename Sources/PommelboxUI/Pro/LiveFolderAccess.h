@@ -47,6 +47,10 @@ class LiveFolderAccess final : public FolderAccessing {
     std::shared_ptr<platform::OpenPanel> openPanel;
     // Brings the app to the front, so that the panel is seen.
     std::function<void()> activateApp;
+    // Where the panel starts: the account's home as the machine's account
+    // database records it (PlatformServices::accountHome()); none: the
+    // folder asked for.
+    std::optional<std::string> accountHome;
   };
 
   // Throws std::invalid_argument when a dependency is missing.

@@ -119,6 +119,7 @@ ProFeature::ProFeature(const FeatureServices& services)
           [server = std::weak_ptr<platform::WindowServer>(os.windowServer())] {
             if (const auto s = server.lock()) s->activate();
           },
+      .accountHome = os.accountHome(),
   });
   controller_ = ProController::create({
       .keepAwake = LiveKeepAwake::create(power),

@@ -159,6 +159,9 @@ TEST(PlatformServices, FoldersAreTheProcesssUnlessGiven) {
   EXPECT_EQ(asked.applicationSupportFolder(), home.path() + "/Library/Application Support");
   EXPECT_EQ(asked.inputMethodsFolder(), home.path() + "/Library/Input Methods");
   EXPECT_EQ(asked.resourcesFolder(), bundle::resourcePath());
+  const std::optional<std::string> recorded = paths::userDatabaseHome();
+  EXPECT_EQ(asked.accountHome(), recorded && !recorded->empty() ? recorded : std::nullopt)
+      << "the user database's, whatever HOME says";
 
   PlatformServices given({.clock = &clock,
                           .ephemeralDefaults = true,
@@ -168,6 +171,7 @@ TEST(PlatformServices, FoldersAreTheProcesssUnlessGiven) {
   EXPECT_EQ(given.applicationSupportFolder(), "/elsewhere/home/Library/Application Support");
   EXPECT_EQ(given.inputMethodsFolder(), "/elsewhere/home/Library/Input Methods");
   EXPECT_EQ(given.resourcesFolder(), "/elsewhere/Resources");
+  EXPECT_EQ(given.accountHome(), "/elsewhere/home") << "a machine given a home is an account of its own";
   PlatformServices each({.clock = &clock,
                          .ephemeralDefaults = true,
                          .homeFolder = "/elsewhere/home",

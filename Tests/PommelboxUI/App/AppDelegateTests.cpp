@@ -737,7 +737,9 @@ TEST_F(AppDelegateToolsTest, InTheSandboxANewFileWaitsForTheUsersGrant) {
   controlOf(*services.openPanel()).chooseNext({folder});
   controlOf(app()).openURLs({NewFile::url(folder, NewFileKind::folder)});
   settle();
-  EXPECT_EQ(controlOf(*services.openPanel()).requests().size(), 1u);
+  ASSERT_EQ(controlOf(*services.openPanel()).requests().size(), 1u);
+  EXPECT_EQ(controlOf(*services.openPanel()).requests()[0].directory, services.homeFolder())
+      << "the machine's account's home, not the process's";
   EXPECT_TRUE(files::isDirectory(folder + "/untitled folder"));
   EXPECT_EQ(controlOf(*services.bookmarks()).accessed(), std::vector<std::string>{folder});
 }

@@ -22,7 +22,7 @@ using platform::PlistValue;
 class LiveFolderAccessTest : public ::testing::Test {
  protected:
   std::shared_ptr<LiveFolderAccess> access(bool sandboxed = true) {
-    return LiveFolderAccess::create({defaults, sandboxed, bookmarks, panel, [this] { ++activations; }});
+    return LiveFolderAccess::create({defaults, sandboxed, bookmarks, panel, [this] { ++activations; }, accountHome});
   }
   // Runs a body in `folder`: whether it ran.
   bool run(LiveFolderAccess& live, const std::string& folder) {
@@ -51,6 +51,8 @@ class LiveFolderAccessTest : public ::testing::Test {
   std::shared_ptr<platform::DefaultsDomain> defaults = platform::DefaultsDomain::ephemeral("folders");
   std::shared_ptr<platform::SecurityScopedBookmarks> bookmarks = std::make_shared<platform::SecurityScopedBookmarks>();
   std::shared_ptr<platform::OpenPanel> panel = std::make_shared<platform::OpenPanel>();
+  // The account's home as the machine records it.
+  std::optional<std::string> accountHome = "/Users/a";
   std::vector<std::string> accessedWhileRunning;
   int activations = 0;
 };
@@ -110,7 +112,7 @@ TEST_F(LiveFolderAccessTest, WithoutAGrantTheUserIsAskedAndOnlyACoveringChoiceIs
   EXPECT_FALSE(asked.canChooseFiles);
   EXPECT_TRUE(asked.canChooseDirectories);
   EXPECT_FALSE(asked.allowsMultipleSelection);
-  EXPECT_FALSE(asked.directory.empty());
+  EXPECT_EQ(asked.directory, "/Users/a");
   EXPECT_EQ(asked.message, L10n::t(L10n::Key::newFileAccessMessage));
   EXPECT_EQ(asked.prompt, L10n::t(L10n::Key::newFileAccessButton));
   EXPECT_EQ(activations, 1) << "the app comes forward first";
@@ -127,6 +129,26 @@ TEST_F(LiveFolderAccessTest, WithoutAGrantTheUserIsAskedAndOnlyACoveringChoiceIs
   EXPECT_EQ(grants(), std::vector<std::string>{"/Users/a"});
   EXPECT_TRUE(run(*live, "/Users/a/Music"));
   EXPECT_EQ(controlOf(*panel).requests().size(), 4u) << "the kept grant serves the next request";
+}
+
+// The panel starts where the machine's account database puts the account's
+// home, whoever runs the process; where the machine records none, in the
+// folder asked for.
+TEST_F(LiveFolderAccessTest, ThePanelStartsInTheMachinesAccountHomeElseInTheFolderAskedFor) {
+  const struct {
+    std::optional<std::string> accountHome;
+    std::string starts;
+  } cases[] = {
+      {"/Users/someone", "/Users/someone"},
+      {std::nullopt, "/Users/a/Documents"},
+  };
+  for (const auto& c : cases) {
+    accountHome = c.accountHome;
+    controlOf(*panel).cancelNext();
+    EXPECT_FALSE(run(*access(), "/Users/a/Documents"));
+    ASSERT_FALSE(controlOf(*panel).requests().empty());
+    EXPECT_EQ(controlOf(*panel).requests().back().directory, c.starts) << c.accountHome.value_or("none");
+  }
 }
 
 TEST_F(LiveFolderAccessTest, AStoredValueOfAnotherKindCountsAsNoGrantAndIsReplaced) {

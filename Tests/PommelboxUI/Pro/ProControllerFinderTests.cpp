@@ -130,7 +130,7 @@ TEST_F(FinderRequestsTest, WithoutAGrantNothingIsCreated) {
   auto bookmarks = std::make_shared<platform::SecurityScopedBookmarks>();
   auto panel = std::make_shared<platform::OpenPanel>();
   pro->setFolderAccess(
-      LiveFolderAccess::create(LiveFolderAccess::Dependencies{defaults, true, bookmarks, panel, [] {}}));
+      LiveFolderAccess::create(LiveFolderAccess::Dependencies{defaults, true, bookmarks, panel, [] {}, std::nullopt}));
   controlOf(*panel).cancelNext();
   pro->handleFinderURL(NewFile::url(folder, NewFileKind::text));
   EXPECT_TRUE(nothingHappened());
@@ -149,7 +149,7 @@ TEST_F(FinderRequestsTest, TheFolderAccessItIsMadeWithGuardsTheFirstRequest) {
   auto panel = std::make_shared<platform::OpenPanel>();
   auto given = dependencies();
   given.folderAccess = LiveFolderAccess::create(LiveFolderAccess::Dependencies{
-      defaults, true, std::make_shared<platform::SecurityScopedBookmarks>(), panel, [] {}});
+      defaults, true, std::make_shared<platform::SecurityScopedBookmarks>(), panel, [] {}, std::nullopt});
   pro.reset();
   pro = ProController::create(std::move(given));
   controlOf(*panel).cancelNext();
