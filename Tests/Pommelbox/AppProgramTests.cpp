@@ -46,21 +46,12 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::AppSocketClient;
 using testing_support::ChildProgram;
+using testing_support::signalsAre;
+using testing_support::SignalState;
 
 std::size_t count(const std::vector<std::string>& lines, const std::string& text) {
   return static_cast<std::size_t>(std::count_if(
       lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
-}
-
-// Whether every one of `signals` is blocked in the process's main thread.
-bool blocks(pid_t pid, std::initializer_list<int> signals) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("SigBlk:", 0) != 0) continue;
-    const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-    return std::all_of(signals.begin(), signals.end(), [&](int s) { return (mask >> (s - 1)) & 1; });
-  }
-  return false;
 }
 
 // Polls, bounded and generous, until `done` holds.
@@ -443,7 +434,7 @@ TEST_F(AppProgram, ASignalThatComesWhileItStartsIsTakenOnceItRuns) {
     SCOPED_TRACE(strsignal(early));
     auto app = start();
     ASSERT_TRUE(eventually([&] {
-      return blocks(app->pid(), {SIGTERM, SIGINT, SIGHUP, SIGUSR1});
+      return signalsAre(app->pid(), SignalState::blocked, {SIGTERM, SIGINT, SIGHUP, SIGUSR1});
     })) << "held from the start";
     app->signal(early);
     if (early == SIGUSR1) {
