@@ -54,6 +54,17 @@ std::size_t count(const std::vector<std::string>& lines, const std::string& text
       lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
 }
 
+// Whether the render tool's folder ("pommelbox-render-" and six characters)
+// is in `temporary`: the tool makes it once it has taken its signals. Its
+// own sign, not any file there: a sanitizer may write one first.
+bool holdsToolFolder(const std::string& temporary) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(temporary, error)) {
+    if (entry.path().filename().string().starts_with("pommelbox-render-")) return true;
+  }
+  return false;
+}
+
 // Polls, bounded and generous, until `done` holds.
 bool eventually(const std::function<bool()>& done) {
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(ChildProgram::patience);
@@ -413,8 +424,7 @@ TEST_F(AppProgram, SIGINTSIGTERMAndSIGHUPStopTheRenderToolWhichCleansUpAndEndsBy
     auto tool = start({"--render-ui", dir.file("render")}, ChildProgram::Errors::withOutput, "off",
                       {"TMPDIR=" + toolTemporary.path()});
     if (c.beforeAPicture) {
-      // The tool takes the signals before it makes its folder.
-      ASSERT_TRUE(eventually([&] { return !fs::is_empty(toolTemporary.path()); }));
+      ASSERT_TRUE(eventually([&] { return holdsToolFolder(toolTemporary.path()); }));
     } else {
       ASSERT_TRUE(tool->waitForText("wrote "));
     }
