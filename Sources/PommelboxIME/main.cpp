@@ -5,9 +5,10 @@
 //
 // One copy serves a user: a second one that finds the first running says so
 // and exits with status 1. SIGTERM, SIGINT and SIGHUP end it cleanly, its
-// sockets removed, with status 0. In both modes a runtime folder the user
-// cannot trust (PrivateFolder.h) ends it at once with status 1, and one line
-// on standard error that says which folder, why and what to do.
+// sockets removed, with status 0; one that was ignored when it started (as
+// nohup starts a program) stays ignored. In both modes a runtime folder the
+// user cannot trust (PrivateFolder.h) ends it at once with status 1, and one
+// line on standard error that says which folder, why and what to do.
 
 #include <signal.h>
 

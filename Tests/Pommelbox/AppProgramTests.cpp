@@ -46,19 +46,21 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::AppSocketClient;
 using testing_support::ChildProgram;
+using testing_support::signalsAre;
+using testing_support::SignalState;
 
 std::size_t count(const std::vector<std::string>& lines, const std::string& text) {
   return static_cast<std::size_t>(std::count_if(
       lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
 }
 
-// Whether every one of `signals` is blocked in the process's main thread.
-bool blocks(pid_t pid, std::initializer_list<int> signals) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("SigBlk:", 0) != 0) continue;
-    const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-    return std::all_of(signals.begin(), signals.end(), [&](int s) { return (mask >> (s - 1)) & 1; });
+// Whether the render tool's folder ("pommelbox-render-" and six characters)
+// is in `temporary`: the tool makes it once it has taken its signals. Its
+// own sign, not any file there: a sanitizer may write one first.
+bool holdsToolFolder(const std::string& temporary) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(temporary, error)) {
+    if (entry.path().filename().string().starts_with("pommelbox-render-")) return true;
   }
   return false;
 }
@@ -143,11 +145,13 @@ class AppProgram : public ::testing::Test {
     fs::copy_file(POMMELBOX_TEST_URL_SENDER, host, fs::copy_options::overwrite_existing);
   }
 
-  // `environment` adds to (or replaces) the app's usual entries.
+  // `environment` adds to (or replaces) the app's usual entries; the
+  // signals `ignored` start ignored, the others at their default action.
   std::unique_ptr<ChildProgram> start(const std::vector<std::string>& arguments = {},
                                       ChildProgram::Errors errors = ChildProgram::Errors::withOutput,
                                       const std::string& updateFeed = "off",
-                                      const std::vector<std::string>& environment = {}) {
+                                      const std::vector<std::string>& environment = {},
+                                      const std::vector<int>& ignored = {}) {
     std::vector<std::string> entries{"HOME=" + home.path(), "XDG_RUNTIME_DIR=" + runtime,
                                      "LANGUAGE=en",         "LANG=en_US.UTF-8",
                                      "POMMELBOX_LOG=debug", "POMMELBOX_UPDATE_FEED=" + updateFeed};
@@ -156,7 +160,7 @@ class AppProgram : public ::testing::Test {
       std::erase_if(entries, [&name](const std::string& usual) { return usual.starts_with(name); });
       entries.push_back(entry);
     }
-    return std::make_unique<ChildProgram>(program, arguments, entries, errors);
+    return std::make_unique<ChildProgram>(program, arguments, entries, errors, ignored);
   }
   // Sends a URL from `sender`, as the Finder extension does; its exit
   // status: 0 when the app took the URL.
@@ -422,8 +426,7 @@ TEST_F(AppProgram, SIGINTSIGTERMAndSIGHUPStopTheRenderToolWhichCleansUpAndEndsBy
     auto tool = start({"--render-ui", dir.file("render")}, ChildProgram::Errors::withOutput, "off",
                       {"TMPDIR=" + toolTemporary.path()});
     if (c.beforeAPicture) {
-      // The tool takes the signals before it makes its folder.
-      ASSERT_TRUE(eventually([&] { return !fs::is_empty(toolTemporary.path()); }));
+      ASSERT_TRUE(eventually([&] { return holdsToolFolder(toolTemporary.path()); }));
     } else {
       ASSERT_TRUE(tool->waitForText("wrote "));
     }
@@ -437,13 +440,54 @@ TEST_F(AppProgram, SIGINTSIGTERMAndSIGHUPStopTheRenderToolWhichCleansUpAndEndsBy
   }
 }
 
+// `nohup Pommelbox --render-ui OUT &` used to end with 129 at the first
+// SIGHUP, and a background job of a script at SIGINT, the signal its
+// starter had it ignore. One ignored when the tool started stays ignored
+// and the tool goes on; the others still stop it as before.
+TEST_F(AppProgram, ASignalIgnoredWhenTheRenderToolStartedStaysIgnored) {
+  const struct {
+    const char* name;
+    int ignored;
+    std::vector<int> sent;          // in this order, once the tool has taken its signals
+    std::optional<int> endedBy;     // none: it writes every picture and exits with 0
+    const char* interruption = "";  // its line on standard error
+  } cases[] = {
+      {"under nohup", SIGHUP, {SIGHUP}, std::nullopt},
+      {"under nohup, then interrupted", SIGHUP, {SIGHUP, SIGINT}, SIGINT, "interrupted by SIGINT: "},
+      {"a background job, then terminated", SIGINT, {SIGINT, SIGTERM}, SIGTERM, "interrupted by SIGTERM: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing_support::TempDir toolTemporary;
+    auto tool = start({"--render-ui", dir.file("render")}, ChildProgram::Errors::withOutput, "off",
+                      {"TMPDIR=" + toolTemporary.path()}, {c.ignored});
+    ASSERT_TRUE(eventually([&] { return holdsToolFolder(toolTemporary.path()); }));
+    EXPECT_TRUE(signalsAre(tool->pid(), SignalState::ignored, {c.ignored}));
+    EXPECT_FALSE(signalsAre(tool->pid(), SignalState::caught, {c.ignored}));
+    for (const int signal : c.sent) tool->signal(signal);
+    if (c.endedBy) {
+      EXPECT_EQ(tool->waitForExit(), std::nullopt);
+      EXPECT_EQ(tool->endingSignal(), c.endedBy);
+      EXPECT_EQ(count(tool->lines(), c.interruption), 1u);
+      EXPECT_EQ(count(tool->lines(), "done: "), 0u);
+    } else {
+      EXPECT_EQ(tool->waitForExit(300.0), 0);
+      EXPECT_EQ(count(tool->lines(), "wrote "), 40u);
+      EXPECT_EQ(count(tool->lines(), "done: 40 written, 0 failed, "), 1u);
+    }
+    EXPECT_EQ(count(tool->lines(), "interrupted by "), c.endedBy ? 1u : 0u);
+    EXPECT_TRUE(fs::is_empty(toolTemporary.path()))
+        << toolTemporary.path() << " holds " << fs::directory_iterator(toolTemporary.path())->path();
+  }
+}
+
 // A signal sent while the app started used to end it (SIGUSR1: status 138).
 TEST_F(AppProgram, ASignalThatComesWhileItStartsIsTakenOnceItRuns) {
   for (const int early : {SIGUSR1, SIGTERM}) {
     SCOPED_TRACE(strsignal(early));
     auto app = start();
     ASSERT_TRUE(eventually([&] {
-      return blocks(app->pid(), {SIGTERM, SIGINT, SIGHUP, SIGUSR1});
+      return signalsAre(app->pid(), SignalState::blocked, {SIGTERM, SIGINT, SIGHUP, SIGUSR1});
     })) << "held from the start";
     app->signal(early);
     if (early == SIGUSR1) {
@@ -471,6 +515,28 @@ TEST_F(AppProgram, SIGTERMSIGINTAndSIGHUPEndItWithItsQuitSteps) {
     EXPECT_EQ(count(app->lines(), "the app terminates"), 1u);
     EXPECT_FALSE(fs::exists(socket));
     EXPECT_EQ(notificationSockets(app->pid()), std::vector<std::string>{});
+  }
+}
+
+// `nohup Pommelbox &` used to quit at the first SIGHUP, and the app run as
+// a background job of a script at SIGINT. One ignored when it started
+// stays ignored: it runs on, and SIGTERM still ends it with its quit steps.
+TEST_F(AppProgram, ASignalIgnoredWhenItStartedStaysIgnoredAndSIGTERMStillEndsIt) {
+  for (const int ignored : {SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(ignored));
+    auto app = start({}, ChildProgram::Errors::withOutput, "off", {}, {ignored});
+    ASSERT_TRUE(app->waitForText("launched"));
+    EXPECT_TRUE(signalsAre(app->pid(), SignalState::ignored, {ignored}));
+    EXPECT_FALSE(signalsAre(app->pid(), SignalState::caught, {ignored}));
+    EXPECT_TRUE(signalsAre(app->pid(), SignalState::caught, {SIGTERM, SIGUSR1}));
+    app->signal(ignored);
+    app->signal(SIGUSR1);
+    ASSERT_TRUE(app->waitForLine("    Quit Pommelbox")) << "it runs on";
+    EXPECT_EQ(count(app->lines(), "the app terminates"), 0u);
+    app->signal(SIGTERM);
+    EXPECT_EQ(app->waitForExit(), 0);
+    EXPECT_EQ(count(app->lines(), "the app terminates"), 1u);
+    EXPECT_FALSE(fs::exists(socket));
   }
 }
 

@@ -44,6 +44,7 @@
 #include "PommelboxCore/IMEBridge/PommelIMEInstaller.h"
 #include "PommelboxCore/InputSources/InputSourceCatalog.h"
 #include "PommelboxCore/Typo/IMEWordResolver.h"
+#include "Support/ChildProgram.h"
 #include "Support/PeakMemory.h"
 #include "Support/TempDir.h"
 
@@ -108,8 +109,9 @@ class Program : public ::testing::Test {
   }
 
   // The installed program, started as the system starts an input method;
-  // with `openFiles`, under that soft limit of open files.
-  void startInputMethod(std::optional<rlim_t> openFiles = std::nullopt) {
+  // with `openFiles`, under that soft limit of open files; with the signals
+  // `ignored` ignored, the others at their default action.
+  void startInputMethod(std::optional<rlim_t> openFiles = std::nullopt, const std::vector<int>& ignored = {}) {
     ASSERT_NO_THROW(installer.install());
     rlimit previous{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &previous), 0);
@@ -118,7 +120,9 @@ class Program : public ::testing::Test {
       lowered.rlim_cur = *openFiles;
       ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
     }
-    inputMethod = platform::ChildProcess::launch({.program = installer.helperURL()});
+    const std::vector<std::string> command = testing_support::commandIgnoring(ignored, installer.helperURL(), {});
+    inputMethod =
+        platform::ChildProcess::launch({.program = command.front(), .arguments = {command.begin() + 1, command.end()}});
     ::setrlimit(RLIMIT_NOFILE, &previous);
     ASSERT_TRUE(statesReach(1)) << "no state at start";
   }
@@ -309,6 +313,41 @@ TEST_F(Program, SIGTERMSIGINTAndSIGHUPEndItCleanly) {
     ASSERT_TRUE(fs::exists(server));
     ASSERT_FALSE(socketsOf(pid).empty());
     ASSERT_EQ(kill(pid, ending), 0);
+    const auto exit = inputMethod->waitFor(kPatience);
+    ASSERT_TRUE(exit);
+    EXPECT_EQ(*exit, (platform::ChildProcess::Exit{.exitCode = 0}));
+    EXPECT_FALSE(fs::exists(server));
+    EXPECT_EQ(socketsOf(pid), std::vector<std::string>{});
+  }
+}
+
+// Under nohup the SIGHUP it had the program ignore used to end it all the
+// same, and SIGINT a copy started by a shell that ignores it. One ignored
+// when it started stays ignored: it answers on, and SIGTERM still ends it
+// cleanly.
+TEST_F(Program, ASignalIgnoredWhenItStartedStaysIgnoredAndSIGTERMStillEndsIt) {
+  using testing_support::signalsAre;
+  using testing_support::SignalState;
+  const std::string server = platform::InputMethodServer::socketPath(notifications(), kConnection);
+  for (const int ignored : {SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(ignored));
+    states.clear();
+    startInputMethod(std::nullopt, {ignored});
+    const pid_t pid = inputMethod->pid();
+    // Held from its start, past its first state, its signals are taken
+    // once its observers are in place and its loop is about to run.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatience);
+    while (signalsAre(pid, SignalState::blocked, {SIGTERM}) && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(signalsAre(pid, SignalState::caught, {SIGTERM}));
+    EXPECT_TRUE(signalsAre(pid, SignalState::ignored, {ignored}));
+    EXPECT_FALSE(signalsAre(pid, SignalState::caught, {ignored}));
+    ASSERT_EQ(kill(pid, ignored), 0);
+    requestState();
+    ASSERT_TRUE(statesReach(2)) << "it answers on";
+    EXPECT_FALSE(inputMethod->exit());
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
     const auto exit = inputMethod->waitFor(kPatience);
     ASSERT_TRUE(exit);
     EXPECT_EQ(*exit, (platform::ChildProcess::Exit{.exitCode = 0}));

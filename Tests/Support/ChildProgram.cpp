@@ -92,8 +92,32 @@ std::vector<std::string> mergedEnvironment(const std::vector<std::string>& overr
   return merged;
 }
 
+std::vector<std::string> commandIgnoring(const std::vector<int>& ignored, const std::string& program,
+                                         const std::vector<std::string>& arguments) {
+  std::vector<std::string> command{program};
+  if (!ignored.empty()) {
+    std::string numbers;
+    for (const int signal : ignored) numbers += (numbers.empty() ? "" : ",") + std::to_string(signal);
+    command = {POMMELBOX_TEST_IGNORING, numbers, program};
+  }
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
+bool signalsAre(pid_t pid, SignalState state, std::initializer_list<int> signals) {
+  const char* field = state == SignalState::blocked ? "SigBlk:" : state == SignalState::ignored ? "SigIgn:" : "SigCgt:";
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(field, 0) != 0) continue;
+    const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+    return std::all_of(signals.begin(), signals.end(), [&](int s) { return (mask >> (s - 1)) & 1; });
+  }
+  return false;
+}
+
 ChildProgram::ChildProgram(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::vector<std::string>& environment, Errors errors) {
+                           const std::vector<std::string>& environment, Errors errors,
+                           const std::vector<int>& ignored) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   int errorEnds[2] = {-1, -1};
@@ -102,8 +126,7 @@ ChildProgram::ChildProgram(const std::string& program, const std::vector<std::st
     close(ends[1]);
     throw std::runtime_error("pipe failed");
   }
-  std::vector<std::string> argv{program};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> argv = commandIgnoring(ignored, program, arguments);
   std::vector<std::string> envp = mergedEnvironment(environment);
   auto argPointers = pointers(argv);
   auto envPointers = pointers(envp);
@@ -115,7 +138,8 @@ ChildProgram::ChildProgram(const std::string& program, const std::vector<std::st
   if (errors == Errors::apart) posix_spawn_file_actions_adddup2(&actions, errorEnds[1], STDERR_FILENO);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  // The child starts with default signal handling, whatever the test has.
+  // The child starts with default signal handling, whatever the test has:
+  // a test that a signal ends the child holds however the test was started.
   sigset_t all;
   sigfillset(&all);
   sigset_t none;
@@ -123,7 +147,8 @@ ChildProgram::ChildProgram(const std::string& program, const std::vector<std::st
   posix_spawnattr_setsigdefault(&attributes, &all);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  const int result = posix_spawn(&pid_, program.c_str(), &actions, &attributes, argPointers.data(), envPointers.data());
+  const int result =
+      posix_spawn(&pid_, argv.front().c_str(), &actions, &attributes, argPointers.data(), envPointers.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   close(ends[1]);

@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,19 @@ namespace testing_support {
 // The test's environment with `overrides` ("NAME=value") replacing or
 // adding entries, for a child started by other means.
 std::vector<std::string> mergedEnvironment(const std::vector<std::string>& overrides);
+
+// A command line, program first, that starts `program` with `arguments`
+// and with the signals `ignored` at SIG_IGN, as nohup starts one with
+// SIGHUP ignored (through a small program that becomes `program`: the
+// same process); `program` and `arguments` as they are when none is.
+std::vector<std::string> commandIgnoring(const std::vector<int>& ignored, const std::string& program,
+                                         const std::vector<std::string>& arguments);
+
+// What process `pid` does with signals, as /proc shows it: those its main
+// thread blocks, those it ignores, and those it has a handler for.
+enum class SignalState { blocked, ignored, caught };
+// Whether every one of `signals` is in that state in process `pid`.
+bool signalsAre(pid_t pid, SignalState state, std::initializer_list<int> signals);
 
 class ChildProgram {
  public:
@@ -33,10 +47,14 @@ class ChildProgram {
   enum class Errors { toTest, withOutput, apart };
 
   // Starts `program` with `arguments`; `environment` entries ("NAME=value")
-  // replace or add to the test's own. Throws std::runtime_error when it
-  // cannot start.
+  // replace or add to the test's own. Every signal starts at its default
+  // action and unblocked, whatever the test has (a test run under nohup, or
+  // by a shell that ignores SIGINT), but those `ignored`, which start
+  // ignored (commandIgnoring). Throws std::runtime_error when it cannot
+  // start.
   ChildProgram(const std::string& program, const std::vector<std::string>& arguments,
-               const std::vector<std::string>& environment = {}, Errors errors = Errors::toTest);
+               const std::vector<std::string>& environment = {}, Errors errors = Errors::toTest,
+               const std::vector<int>& ignored = {});
   ~ChildProgram();
   ChildProgram(const ChildProgram&) = delete;
   ChildProgram& operator=(const ChildProgram&) = delete;

@@ -32,7 +32,8 @@
 // on the text screen: each status item's menu opens as a click would open
 // it, its rows are printed (MenuText.h), one line each, and it closes
 // again. A text that cannot be printed (its reader is gone) is logged. The
-// signals' handlers only wake the main loop (SignalRelay.h).
+// signals' handlers only wake the main loop (SignalRelay.h); one of these
+// signals that was ignored when the program started stays ignored.
 //
 // Signals. The app's main holds these signals from its first line
 // (holdSignalsAtStart); run() takes them once the launch has ended and the

@@ -40,6 +40,19 @@ struct Relay {
   int readEnd = -1;
   std::map<int, std::vector<std::shared_ptr<Entry>>> observers;
   std::map<int, struct sigaction> previous;
+  // Whether each signal met so far was ignored when the relay first met it.
+  std::map<int, bool> ignoredAtStart;
+
+  // Reads the signal's disposition the first time it is asked about it.
+  bool ignoredAtStartLocked(int signal) {
+    const auto [at, first] = ignoredAtStart.try_emplace(signal, false);
+    if (first) {
+      struct sigaction now {};
+      at->second =
+          sigaction(signal, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN;
+    }
+    return at->second;
+  }
 
   void startLocked() {
     if (readEnd >= 0) return;
@@ -89,6 +102,7 @@ Subscription observe(int signal, std::function<void()> observer) {
   entry->observer = std::move(observer);
   {
     std::lock_guard lock(r.mutex);
+    if (r.ignoredAtStartLocked(signal)) return Subscription();
     r.startLocked();
     auto& list = r.observers[signal];
     if (list.empty()) {
@@ -120,6 +134,13 @@ Subscription observe(int signal, std::function<void()> observer) {
 }
 
 void holdAtStart(std::initializer_list<int> signals) {
+  {
+    // Before the program changes any of them, SIGPIPE included.
+    Relay& r = relay();
+    std::lock_guard lock(r.mutex);
+    for (const int s : signals) r.ignoredAtStartLocked(s);
+    r.ignoredAtStartLocked(SIGPIPE);
+  }
   sigset_t held;
   sigemptyset(&held);
   for (const int s : signals) sigaddset(&held, s);

@@ -16,6 +16,16 @@
 // before is restored (a SIGTERM nobody observes ends the process again).
 // Signals that arrive together may be relayed once.
 //
+// A signal that was ignored when the program started stays ignored, the
+// rule long-running Unix programs keep: whoever started the program so
+// (nohup for SIGHUP, a non-interactive shell for SIGINT of a background
+// job) asked that the signal not end it. The relay reads a signal's
+// disposition the first time it meets it: in holdAtStart, the first line
+// of main, before anything of the program could change it, or else at its
+// first observe. A signal found ignored (SIG_IGN) gets no handler: observe
+// installs none and never calls its observer, unblock leaves it ignored,
+// and it ends nothing. Every other signal is taken as said here.
+//
 // A program owns its signals from the first line of main: it holds them
 // there, before any thread starts (every thread inherits the mask), so that
 // one sent while the program starts waits instead of ending it, and its main
@@ -38,12 +48,14 @@
 namespace platform::SignalRelay {
 
 // Calls `observer` on the relay's thread for each arrival of `signal` while
-// the token lives. Throws std::invalid_argument for a signal that cannot be
-// caught (SIGKILL, SIGSTOP, a number out of range) and std::system_error when
-// the relay cannot be set up.
+// the token lives; for a signal ignored when the program started, never
+// (the token is empty). Throws std::invalid_argument for a signal that
+// cannot be caught (SIGKILL, SIGSTOP, a number out of range) and
+// std::system_error when the relay cannot be set up.
 Subscription observe(int signal, std::function<void()> observer);
 
-// Blocks `signals` in the calling thread, and so in every thread it starts
+// Reads the dispositions `signals` and SIGPIPE start with (see above), then
+// blocks `signals` in the calling thread, and so in every thread it starts
 // from now on, and ignores SIGPIPE for the whole process: a write to a pipe
 // or socket whose reader is gone fails with EPIPE where it is made, instead
 // of ending the program. For the first line of a program's main.

@@ -181,8 +181,9 @@ std::optional<std::string> folderArgument(const std::vector<std::string>& argume
 // closed terminal), which the program holds from its start, stop it
 // (Run::stop) from before its session is made until its summary is
 // printed; once its folder is removed it then ends the process by that
-// signal (SignalRelay::endProcessBy) and does not return. Status 1, with
-// one line on standard error, when the tool's folder cannot be made.
+// signal (SignalRelay::endProcessBy) and does not return. One of them that
+// was ignored when the program started stays ignored. Status 1, with one
+// line on standard error, when the tool's folder cannot be made.
 int run(const std::string& folder);
 // Status 0 when every image was written; 1 when one failed or the folder
 // cannot be made; 128 + the signal when a stop was asked.

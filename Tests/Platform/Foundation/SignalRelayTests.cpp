@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -106,6 +108,53 @@ TEST(SignalRelay, EndingTheProcessByASignalEndsItAsThatSignalWould) {
   // One whose default leaves the process alone still ends it, with the
   // status a shell would give that signal.
   EXPECT_EXIT(SignalRelay::endProcessBy(SIGWINCH), ::testing::ExitedWithCode(128 + SIGWINCH), "");
+}
+
+// A program started with `ignored` at SIG_IGN (none when 0), as nohup
+// starts one with SIGHUP ignored, that observes SIGHUP, SIGINT, SIGTERM and
+// SIGPIPE, holding the first three from its start or not, raises `raised`
+// and then SIGTERM. Exits with the number of the first signal its observers
+// heard; 100 when the ignored signal did not stay ignored as it was taken.
+[[noreturn]] void startThenRaise(int ignored, bool held, int raised) {
+  // Whatever the test itself started with (a test run under nohup).
+  for (const int s : {SIGHUP, SIGINT, SIGTERM, SIGPIPE}) ::signal(s, s == ignored ? SIG_IGN : SIG_DFL);
+  if (held) SignalRelay::holdAtStart({SIGHUP, SIGINT, SIGTERM});
+  std::vector<Subscription> observing;
+  for (const int s : {SIGHUP, SIGINT, SIGTERM, SIGPIPE}) {
+    observing.push_back(SignalRelay::observe(s, [s] { _exit(s); }));
+    if (s == ignored && (observing.back().isActive() || handlerOf(s) != SIG_IGN)) _exit(100);
+  }
+  const Subscription taking = SignalRelay::unblock({SIGHUP, SIGINT, SIGTERM});
+  if (ignored != 0 && handlerOf(ignored) != SIG_IGN) _exit(100);
+  raise(raised);
+  raise(SIGTERM);
+  for (;;) pause();
+}
+
+// `nohup Pommelbox &` used to end at the SIGHUP nohup had it ignore. What
+// the program started ignoring stays ignored, read before the program's own
+// start changes anything (holdAtStart ignores SIGPIPE), or at the first
+// observe of a signal not held; every other signal is taken as before.
+TEST(SignalRelay, ASignalIgnoredWhenTheProgramStartedStaysIgnored) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    const char* name;
+    int ignored;
+    bool held;
+    int raised;
+    int heard;
+  } cases[] = {
+      {"nothing ignored", 0, true, SIGHUP, SIGHUP},
+      {"under nohup", SIGHUP, true, SIGHUP, SIGTERM},
+      {"under nohup, interrupted", SIGHUP, true, SIGINT, SIGINT},
+      {"a background job", SIGINT, true, SIGINT, SIGTERM},
+      {"under nohup, not held", SIGHUP, false, SIGHUP, SIGTERM},
+      {"SIGPIPE, ignored by the start itself", 0, true, SIGPIPE, SIGPIPE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(startThenRaise(c.ignored, c.held, c.raised), ::testing::ExitedWithCode(c.heard), "");
+  }
 }
 
 }  // namespace
