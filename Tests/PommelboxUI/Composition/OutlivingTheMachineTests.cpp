@@ -36,6 +36,7 @@
 #include "PommelboxCore/InputSources/InputSourceCatalog.h"
 #include "PommelboxCore/InputSources/InputSourceSwitcher.h"
 #include "PommelboxCore/Pro/MouseButtonTap.h"
+#include "PommelboxCore/Storage/ClipboardHistoryStore.h"
 #include "PommelboxCore/System/SystemEventObserver.h"
 #include "PommelboxCore/Taps/ActiveTap.h"
 #include "PommelboxCore/Taps/ListenTap.h"
@@ -59,7 +60,6 @@
 #include "PommelboxUI/StatusMenu/StatusItemController.h"
 #include "PommelboxUI/StatusMenu/StatusMenuModel.h"
 #include "PommelboxUI/Switching/LiveInputSourceDirectory.h"
-#include "PommelboxCore/Storage/ClipboardHistoryStore.h"
 #include "Support/SimulatedMachine.h"
 #include "Support/TempDir.h"
 
@@ -99,7 +99,8 @@ const std::vector<HandleKind>& kinds() {
   static const std::vector<HandleKind> all = {
       {"RunLoopTimer",
        [](PlatformServices& os, Place&) {
-         auto timer = os.mainRunLoop().addTimer(60, true, [] {}, RunLoop::commonModes);
+         auto timer = os.mainRunLoop().addTimer(
+             60, true, [] {}, RunLoop::commonModes);
          return Kept{timer, [timer] { timer->invalidate(); }};
        }},
       {"RunLoopSource",
@@ -214,8 +215,8 @@ const std::vector<HandleKind>& kinds() {
        }},
       {"InputSourceSwitcher",
        [](PlatformServices& os, Place&) {
-         auto switcher = std::make_shared<InputSourceSwitcher>(
-             std::make_shared<InputSourceCatalog>(os.inputSources()), os.mainRunLoop());
+         auto switcher = std::make_shared<InputSourceSwitcher>(std::make_shared<InputSourceCatalog>(os.inputSources()),
+                                                               os.mainRunLoop());
          return Kept{switcher, [switcher] { (void)switcher->switchTo("com.apple.keylayout.ABC", std::nullopt, 0.1); }};
        }},
       {"HIDManager",
@@ -278,9 +279,9 @@ const std::vector<HandleKind>& kinds() {
       {"AudioListener",
        [](PlatformServices& os, Place&) {
          const auto audio = os.audio();
-         auto listener = std::make_shared<platform::AudioHardware::Listener>(audio->addPropertyListenerBlock(
-             platform::AudioHardware::systemObject, {}, os.mainQueue(),
-             [](const std::vector<platform::AudioPropertyAddress>&) {}));
+         auto listener = std::make_shared<platform::AudioHardware::Listener>(
+             audio->addPropertyListenerBlock(platform::AudioHardware::systemObject, {}, os.mainQueue(),
+                                             [](const std::vector<platform::AudioPropertyAddress>&) {}));
          return Kept{listener, [listener] { listener->token.cancel(); }};
        }},
       {"CoreAudioDeviceService",
@@ -307,10 +308,10 @@ const std::vector<HandleKind>& kinds() {
       {"ClipboardWatcher",
        [](PlatformServices& os, Place& place) {
          auto settings = std::make_shared<NotesSettings>(os.standardDefaults());
-         auto store = ClipboardHistoryStore::create(place.files.file("history.json"), settings->retention(),
-                                                    settings->maxCount(), ClipboardHistoryStore::defaultMaxTotalBytes,
-                                                    std::make_shared<platform::DispatchQueue>("history"),
-                                                    os.wallClock());
+         auto store =
+             ClipboardHistoryStore::create(place.files.file("history.json"), settings->retention(),
+                                           settings->maxCount(), ClipboardHistoryStore::defaultMaxTotalBytes,
+                                           std::make_shared<platform::DispatchQueue>("history"), os.wallClock());
          auto watcher = ClipboardWatcher::create(std::make_shared<LiveClipboardSource>(os.pasteboard(), os.workspace()),
                                                  store, settings, os.mainRunLoop());
          watcher->refresh();
