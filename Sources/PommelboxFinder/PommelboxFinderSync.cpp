@@ -75,18 +75,19 @@ std::optional<std::string> pathOf(const std::string& url) {
 
 }  // namespace
 
-std::shared_ptr<PommelboxFinderSync> PommelboxFinderSync::make(platform::FinderSyncController& controller,
-                                                               Dependencies dependencies) {
-  return std::make_shared<PommelboxFinderSync>(platform::Passkey<PommelboxFinderSync>{}, controller,
+std::shared_ptr<PommelboxFinderSync> PommelboxFinderSync::make(
+    std::shared_ptr<platform::FinderSyncController> controller, Dependencies dependencies) {
+  return std::make_shared<PommelboxFinderSync>(platform::Passkey<PommelboxFinderSync>{}, std::move(controller),
                                                std::move(dependencies));
 }
 
 PommelboxFinderSync::PommelboxFinderSync(platform::Passkey<PommelboxFinderSync>,
-                                         platform::FinderSyncController& controller, Dependencies dependencies)
-    : FinderSync(controller),
+                                         std::shared_ptr<platform::FinderSyncController> controller,
+                                         Dependencies dependencies)
+    : FinderSync(std::move(controller)),
       dependencies_(std::move(dependencies)),
       titles_(titles(dependencies_.resourceFolder, dependencies_.preferredLanguages)) {
-  controller.setDirectoryURLs({"file:///"});
+  this->controller().setDirectoryURLs({"file:///"});
 }
 
 std::optional<platform::Menu> PommelboxFinderSync::menu(FinderMenuKind kind) {
@@ -223,13 +224,13 @@ void PommelboxFinderSync::send(std::string_view host, const std::vector<platform
 // extension's real surroundings, the user database and the user's languages.
 extern "C" [[gnu::visibility("default")]] void PommelboxFinderSyncPrincipal(
     const platform::FinderSyncContext& context, std::shared_ptr<platform::FinderSync>& principal) {
-  if (context.controller == nullptr) return;
+  if (!context.controller) return;
   try {
     principal = pommelbox::PommelboxFinderSync::make(
-        *context.controller, {.userHome = platform::paths::userDatabaseHome,
-                              .workspace = context.workspace,
-                              .resourceFolder = platform::files::join(context.bundlePath, "Contents/Resources"),
-                              .preferredLanguages = platform::preferredLanguages()});
+        context.controller, {.userHome = platform::paths::userDatabaseHome,
+                             .workspace = context.workspace,
+                             .resourceFolder = platform::files::join(context.bundlePath, "Contents/Resources"),
+                             .preferredLanguages = platform::preferredLanguages()});
   } catch (...) {
     // The file manager goes on without the extension.
     principal.reset();

@@ -62,10 +62,10 @@ class PommelboxFinderSync final : public platform::FinderSync,
   // the menus. The titles are read here, once: those of the first
   // preferred language with a table that reads, else English's; a title
   // the table lacks shows as its key.
-  static std::shared_ptr<PommelboxFinderSync> make(platform::FinderSyncController& controller,
+  static std::shared_ptr<PommelboxFinderSync> make(std::shared_ptr<platform::FinderSyncController> controller,
                                                    Dependencies dependencies);
-  PommelboxFinderSync(platform::Passkey<PommelboxFinderSync>, platform::FinderSyncController& controller,
-                      Dependencies dependencies);
+  PommelboxFinderSync(platform::Passkey<PommelboxFinderSync>,
+                      std::shared_ptr<platform::FinderSyncController> controller, Dependencies dependencies);
 
   // Kinds 0 (the selected items) and 1 (a folder's background) give the
   // items in a fixed order, new folder in kind 0 only, less those

@@ -35,11 +35,11 @@ class FinderExtensionFixture : public ::testing::Test {
                                                      std::string resources = shippedTables()) {
     return std::make_unique<platform::FinderSyncHost>(
         [this, languages = std::move(languages),
-         resources = std::move(resources)](platform::FinderSyncController& controller) {
-          return pommelbox::PommelboxFinderSync::make(controller, {.userHome = [this] { return userHome; },
-                                                                   .workspace = workspace,
-                                                                   .resourceFolder = resources,
-                                                                   .preferredLanguages = languages});
+         resources = std::move(resources)](std::shared_ptr<platform::FinderSyncController> controller) {
+          return pommelbox::PommelboxFinderSync::make(std::move(controller), {.userHome = [this] { return userHome; },
+                                                                              .workspace = workspace,
+                                                                              .resourceFolder = resources,
+                                                                              .preferredLanguages = languages});
         });
   }
   static pommelbox::PommelboxFinderSync& principal(platform::FinderSyncHost& host) {

@@ -89,21 +89,22 @@ class FinderSyncController {
 // the object itself, which performs their actions (MenuTarget).
 class FinderSync : public MenuTarget {
  public:
-  explicit FinderSync(FinderSyncController& controller) : controller_(controller) {}
+  // The controller is shared with the host: the object may outlive it.
+  explicit FinderSync(std::shared_ptr<FinderSyncController> controller) : controller_(std::move(controller)) {}
 
   // The menu for a kind; none: the file manager adds nothing.
   virtual std::optional<Menu> menu(FinderMenuKind kind) = 0;
 
-  FinderSyncController& controller() const { return controller_; }
+  FinderSyncController& controller() const { return *controller_; }
 
  private:
-  FinderSyncController& controller_;
+  std::shared_ptr<FinderSyncController> controller_;
 };
 
 // What the host hands a plug-in's library to make the principal object.
 struct FinderSyncContext {
-  // Outlives the principal object.
-  FinderSyncController* controller = nullptr;
+  // The host's, shared with the principal object.
+  std::shared_ptr<FinderSyncController> controller;
   // The shared workspace, through which the plug-in opens URLs.
   std::shared_ptr<Workspace> workspace;
   // The plug-in's bundle ("<name>.appex"), where its resources are.

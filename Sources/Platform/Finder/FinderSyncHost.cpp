@@ -121,9 +121,9 @@ Result<FinderSyncHost::Factory> FinderSyncHost::load(const std::string& bundlePa
   void* function = dlsym(handle, symbol.c_str());
   if (function == nullptr) return failure(library + " lacks " + symbol);
   auto* make = reinterpret_cast<FinderSyncPrincipalFunction*>(function);
-  return [make, workspace = std::move(workspace), bundlePath](FinderSyncController& controller) {
+  return [make, workspace = std::move(workspace), bundlePath](std::shared_ptr<FinderSyncController> controller) {
     std::shared_ptr<FinderSync> object;
-    make(FinderSyncContext{&controller, workspace, bundlePath}, object);
+    make(FinderSyncContext{std::move(controller), workspace, bundlePath}, object);
     return object;
   };
 }
@@ -132,14 +132,15 @@ FinderSyncHost::FinderSyncHost(const Factory& factory) : control_(std::make_uniq
   if (factory) principal_ = factory(controller_);
 }
 
-// The principal object goes before the controller it was handed.
+// The principal object goes first, unless someone else keeps it; the
+// controller then stays with it.
 FinderSyncHost::~FinderSyncHost() { principal_.reset(); }
 
 void FinderSyncHost::setSelectedItemURLs(std::vector<std::string> urls) {
-  controller_.setSelectedItemURLs(std::move(urls));
+  controller_->setSelectedItemURLs(std::move(urls));
 }
 
-void FinderSyncHost::setTargetedURL(std::optional<std::string> url) { controller_.setTargetedURL(std::move(url)); }
+void FinderSyncHost::setTargetedURL(std::optional<std::string> url) { controller_->setTargetedURL(std::move(url)); }
 
 int FinderSyncHost::run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   const auto usage = [&](const std::string& why) {
@@ -180,7 +181,7 @@ void FinderSyncHost::Control::setTargetedURL(std::optional<std::string> url) { h
 
 std::optional<Menu> FinderSyncHost::Control::menu(FinderMenuKind kind) {
   if (!host_.principal_) return std::nullopt;
-  const FinderSyncController& controller = host_.controller_;
+  const FinderSyncController& controller = *host_.controller_;
   std::vector<std::string> places = controller.selectedItemURLs();
   if (std::optional<std::string> target = controller.targetedURL()) places.push_back(std::move(*target));
   if (places.empty()) return std::nullopt;
@@ -202,6 +203,6 @@ void FinderSyncHost::Control::choose(const MenuItem& item) {
   if (const std::shared_ptr<MenuTarget> target = item.target.lock()) target->performAction(item.action, item);
 }
 
-std::set<std::string> FinderSyncHost::Control::directoryURLs() const { return host_.controller_.directoryURLs(); }
+std::set<std::string> FinderSyncHost::Control::directoryURLs() const { return host_.controller_->directoryURLs(); }
 
 }  // namespace platform

@@ -36,7 +36,7 @@ class FinderSyncHost {
  public:
   class Control;  // the face tests play the user with: FinderSyncHostControl.h
 
-  using Factory = std::function<std::shared_ptr<FinderSync>(FinderSyncController& controller)>;
+  using Factory = std::function<std::shared_ptr<FinderSync>(std::shared_ptr<FinderSyncController> controller)>;
 
   // The factory of the plug-in in `bundlePath`, whose objects open URLs
   // through `workspace`. The reason it cannot be had: a bundle whose
@@ -71,7 +71,7 @@ class FinderSyncHost {
   void setSelectedItemURLs(std::vector<std::string> urls);
   void setTargetedURL(std::optional<std::string> url);
 
-  FinderSyncController controller_;
+  std::shared_ptr<FinderSyncController> controller_ = std::make_shared<FinderSyncController>();
   std::shared_ptr<FinderSync> principal_;
   std::unique_ptr<Control> control_;
 };

@@ -17,8 +17,9 @@ namespace {
 // controller tells it in its menu, and records the actions it performs.
 class Plugin final : public FinderSync, public std::enable_shared_from_this<Plugin> {
  public:
-  Plugin(FinderSyncController& controller, std::set<std::string> folders) : FinderSync(controller) {
-    controller.setDirectoryURLs(std::move(folders));
+  Plugin(std::shared_ptr<FinderSyncController> controller, std::set<std::string> folders)
+      : FinderSync(std::move(controller)) {
+    this->controller().setDirectoryURLs(std::move(folders));
   }
 
   std::optional<Menu> menu(FinderMenuKind kind) override {
@@ -49,9 +50,9 @@ class Plugin final : public FinderSync, public std::enable_shared_from_this<Plug
 
 struct Hosted {
   explicit Hosted(std::set<std::string> folders = {"file:///"}) {
-    host = std::make_unique<FinderSyncHost>([&, folders](FinderSyncController& controller) {
+    host = std::make_unique<FinderSyncHost>([&, folders](std::shared_ptr<FinderSyncController> controller) {
       ++made;
-      plugin = std::make_shared<Plugin>(controller, folders);
+      plugin = std::make_shared<Plugin>(std::move(controller), folders);
       return plugin;
     });
   }
@@ -87,9 +88,21 @@ TEST(FinderSyncHost, MakesThePrincipalOnceAndRunsChosenActionsOnIt) {
   hosted.plugin.reset();
   hosted.host.reset();
   EXPECT_TRUE(gone.expired());
-  FinderSyncHost other([](FinderSyncController&) { return nullptr; });
+  FinderSyncHost other([](const std::shared_ptr<FinderSyncController>&) { return nullptr; });
   controlOf(other).choose(orphan);
   EXPECT_FALSE(controlOf(other).menu(FinderMenuKind::contextualMenuForItems)) << "no principal, no menu";
+}
+
+// The principal object kept past its host still finds what it was last
+// told: the controller goes with the last of the two.
+TEST(FinderSyncHost, ThePrincipalKeptPastItsHostStillReadsItsController) {
+  Hosted hosted;
+  hosted.control().setSelectedItemURLs({"file:///A/a.txt"});
+  const std::shared_ptr<Plugin> kept = hosted.plugin;
+  hosted.host.reset();
+  ASSERT_TRUE(kept->menu(FinderMenuKind::contextualMenuForItems));
+  EXPECT_EQ(kept->seen.back(), (Plugin::Seen{{"file:///A/a.txt"}, std::nullopt}));
+  EXPECT_EQ(kept->controller().directoryURLs(), std::set<std::string>{"file:///"});
 }
 
 TEST(FinderSyncHost, AsksForAMenuOnlyWhereThePluginWatches) {
