@@ -15,6 +15,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <variant>
+#include <vector>
 
 #include "Platform/Services/PlatformServices.h"
 #include "Platform/Views/ViewHost.h"
@@ -394,151 +396,166 @@ TEST(RenderTool, AToolFolderThatCannotBeRemovedIsLogged) {
 // assigned over another or a model kept alone used to let its machine go
 // first (a use after free as a tap left its run loop), a builder called
 // after its session to use its folder list gone, and a model driven after
-// its session to make the tool's folder again and leave it.
-TEST(RenderTool, WhatThePreviewsHandOutOutlivesWhatMadeItInAnyOrder) {
-  const testing_support::TempHome home;
-  const L10n::Override english(L10nLanguage::en);
-  using Held = std::optional<RenderUI::Session>;
-  const auto shot = [](const Held& session, const std::string& name) {
-    for (const Shot& s : session->previews().shots())
-      if (s.name == name) return s;
-    ADD_FAILURE() << name;
-    return Shot{};
-  };
-  const auto models = [](const Held& session) { return PreviewData::makeModels(session->previews().context(), {}); };
-  const auto drawn = [](const views::View& view) { return ViewRenderer::png(view, {940, 600}, false).has_value(); };
-  const auto addsARule = [](SwitchingModel& switching) {
-    const auto added = switching.addRule(ModifierKey::rightControl, PreviewData::dvorak, PreviewData::korean);
-    return std::holds_alternative<SwitchingModel::EditResult::Added>(added.value);
-  };
-  struct Case {
-    const char* name;
-    // Keeps something, lets the session go, uses what it kept; what it
-    // kept goes as it returns.
-    std::function<void(Held& session)> play;
-  };
-  const Case cases[] = {
-      {"a view alone",
-       [&](Held& session) {
-         views::View view = shot(session, "rules").build().view;
+// its session to make the tool's folder again and leave it. What is made
+// from a preview used to hold parts of its machine that went with it (a
+// pane table's controllers, a host's component over the first preview).
+// Each case runs alone: one use after free in one case would not show in
+// another under the sanitizers.
+using Held = std::optional<RenderUI::Session>;
+
+Shot shotOf(const Held& session, const std::string& name) {
+  for (const Shot& s : session->previews().shots())
+    if (s.name == name) return s;
+  ADD_FAILURE() << name;
+  return Shot{};
+}
+PreviewData::Models modelsOf(const Held& session) { return PreviewData::makeModels(session->previews().context(), {}); }
+bool drawn(const views::View& view) { return ViewRenderer::png(view, {940, 600}, false).has_value(); }
+bool addsARule(SwitchingModel& switching) {
+  const auto added = switching.addRule(ModifierKey::rightControl, PreviewData::dvorak, PreviewData::korean);
+  return std::holds_alternative<SwitchingModel::EditResult::Added>(added.value);
+}
+
+struct KeptCase {
+  const char* name;
+  // Keeps something, lets the session go, uses what it kept; what it kept
+  // goes as it returns.
+  std::function<void(Held& session)> play;
+};
+
+const std::vector<KeptCase>& keptCases() {
+  static const std::vector<KeptCase> cases = {
+      {"AViewAlone",
+       [](Held& session) {
+         views::View view = shotOf(session, "rules").build().view;
          session.reset();
          EXPECT_TRUE(drawn(view));
        }},
-      {"a picture's view let go first",
-       [&](Held& session) {
-         RenderUI::Picture picture = shot(session, "add-rule").build();
+      {"APicturesViewLetGoFirst",
+       [](Held& session) {
+         RenderUI::Picture picture = shotOf(session, "add-rule").build();
          picture.view = {};
          session.reset();
          EXPECT_TRUE(addsARule(*picture.models->switching));
        }},
-      {"a picture's models let go first",
-       [&](Held& session) {
-         RenderUI::Picture picture = shot(session, "onboarding-key").build();
+      {"APicturesModelsLetGoFirst",
+       [](Held& session) {
+         RenderUI::Picture picture = shotOf(session, "onboarding-key").build();
          picture.models = nullptr;
          session.reset();
          views::ViewHost host({560, 460}, [view = picture.view] { return view; });
          EXPECT_FALSE(host.texts().empty());
        }},
-      {"a picture assigned over another",
-       [&](Held& session) {
-         RenderUI::Picture picture = shot(session, "general").build();
-         picture = shot(session, "general").build();
+      {"APictureAssignedOverAnother",
+       [](Held& session) {
+         RenderUI::Picture picture = shotOf(session, "general").build();
+         picture = shotOf(session, "general").build();
          session.reset();
          EXPECT_TRUE(drawn(picture.view));
          picture = {};
        }},
-      {"the switching model",
-       [&](Held& session) {
-         const auto switching = models(session).switching;
+      {"TheSwitchingModel",
+       [](Held& session) {
+         const auto switching = modelsOf(session).switching;
          session.reset();
          EXPECT_TRUE(addsARule(*switching));
        }},
-      {"the modules",
-       [&](Held& session) {
-         const AppFeatureList modules = models(session).modules;
+      {"TheModules",
+       [](Held& session) {
+         const AppFeatureList modules = modelsOf(session).modules;
          session.reset();
          EXPECT_GT(panesOf(modules, panePartsOf(modules)).size(), 0u);
        }},
-      {"the status menu",
-       [&](Held& session) {
-         const auto menu = models(session).statusMenu;
+      {"TheStatusMenu",
+       [](Held& session) {
+         const auto menu = modelsOf(session).statusMenu;
          session.reset();
          EXPECT_EQ(menu->menuState().ruleLines.size(), 4u);
        }},
-      {"the onboarding",
-       [&](Held& session) {
+      {"TheOnboarding",
+       [](Held& session) {
          const auto onboarding = PreviewData::onboarding(session->previews().context(), OnboardingStep::key).onboarding;
          session.reset();
          onboarding->setTrigger(ModifierKey::leftOption);
        }},
-      {"a shot's builder",
-       [&](Held& session) {
-         const Shot kept = shot(session, "diagnostics");
+      {"AShotsBuilder",
+       [](Held& session) {
+         const Shot kept = shotOf(session, "diagnostics");
          session.reset();
          EXPECT_TRUE(drawn(kept.build().view));
        }},
-      {"a dump's builder",
-       [&](Held& session) {
+      {"ADumpsBuilder",
+       [](Held& session) {
          const RenderUI::MenuDump kept = session->previews().menuDumps().front();
          session.reset();
          EXPECT_EQ(kept.build().ruleLines.size(), 4u);
        }},
-      {"a pane table over models let go at once",
-       [&](Held& session) {
-         const PaneTable table = PreviewData::panes(models(session));
+      {"APaneTableOverModelsLetGoAtOnce",
+       [](Held& session) {
+         const PaneTable table = PreviewData::panes(modelsOf(session));
          session.reset();
          for (const PaneRegistration& pane : table) EXPECT_TRUE(drawn(pane.make({}))) << toRaw(pane.pane);
        }},
-      {"a pane's view kept after its models",
-       [&](Held& session) {
+      {"APanesViewKeptAfterItsModels",
+       [](Held& session) {
          views::View view;
          {
-           const PreviewData::Models m = models(session);
+           const PreviewData::Models m = modelsOf(session);
            view = PreviewData::panes(m).begin()->make({});
          }
          session.reset();
          EXPECT_TRUE(drawn(view));
        }},
-      {"a pane's view kept after its modules",
-       [&](Held& session) {
+      {"APanesViewKeptAfterItsModules",
+       [](Held& session) {
          views::View view;
          {
-           const AppFeatureList modules = models(session).modules;
+           const AppFeatureList modules = modelsOf(session).modules;
            view = panesOf(modules, panePartsOf(modules)).begin()->make({});
          }
          session.reset();
          EXPECT_TRUE(drawn(view));
        }},
-      {"a host over a builder, rebuilt over the next preview",
-       [&](Held& session) {
-         const Shot kept = shot(session, "rules");
+      {"AHostOverABuilderRebuiltOverTheNextPreview",
+       [](Held& session) {
+         const Shot kept = shotOf(session, "rules");
          views::ViewHost host(kept.size, [kept] { return kept.build().view; });
          host.rebuild();
          session.reset();
          host.rebuild();
          EXPECT_FALSE(host.texts().empty());
        }},
-      {"a host over a picture assigned over",
-       [&](Held& session) {
-         RenderUI::Picture picture = shot(session, "general").build();
+      {"AHostOverAPictureAssignedOver",
+       [](Held& session) {
+         RenderUI::Picture picture = shotOf(session, "general").build();
          views::ViewHost host({940, 600}, [&picture] { return picture.view; });
-         picture = shot(session, "general").build();
+         picture = shotOf(session, "general").build();
          host.rebuild();
          session.reset();
          host.rebuild();
          EXPECT_FALSE(host.texts().empty());
        }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const testing_support::TempDir temporary;
-    {
-      Held session(std::in_place, temporary.path());
-      c.play(session);
-    }
-    EXPECT_TRUE(fs::is_empty(temporary.path())) << "the tool's folder is left";
-  }
+  return cases;
 }
+
+class WhatThePreviewsHandOut : public ::testing::TestWithParam<KeptCase> {
+ protected:
+  const testing_support::TempHome home;
+  const L10n::Override english{L10nLanguage::en};
+};
+
+TEST_P(WhatThePreviewsHandOut, OutlivesWhatMadeItInAnyOrder) {
+  const testing_support::TempDir temporary;
+  {
+    Held session(std::in_place, temporary.path());
+    GetParam().play(session);
+  }
+  EXPECT_TRUE(fs::is_empty(temporary.path())) << "the tool's folder is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(RenderTool, WhatThePreviewsHandOut, ::testing::ValuesIn(keptCases()),
+                         [](const ::testing::TestParamInfo<KeptCase>& kept) { return std::string(kept.param.name); });
 
 }  // namespace
 }  // namespace pommelbox
