@@ -59,16 +59,16 @@ class Home {
 
 void menu(benchmark::State& state) {
   const Home home(static_cast<File>(state.range(0)));
-  platform::FinderSyncController controller;
-  const auto extension = pommelbox::PommelboxFinderSync::make(
-      controller, {.userHome =
-                       [&home] {
-                         benchmark::DoNotOptimize(platform::paths::userDatabaseHome());
-                         return std::optional<std::string>(home.path());
-                       },
-                   .workspace = std::make_shared<platform::Workspace>(),
-                   .resourceFolder = POMMELBOX_SOURCE_DIR "/Assets/PommelboxFinder",
-                   .preferredLanguages = {"en"}});
+  const auto extension =
+      pommelbox::PommelboxFinderSync::make(std::make_shared<platform::FinderSyncController>(),
+                                           {.userHome =
+                                                [&home] {
+                                                  benchmark::DoNotOptimize(platform::paths::userDatabaseHome());
+                                                  return std::optional<std::string>(home.path());
+                                                },
+                                            .workspace = std::make_shared<platform::Workspace>(),
+                                            .resourceFolder = POMMELBOX_SOURCE_DIR "/Assets/PommelboxFinder",
+                                            .preferredLanguages = {"en"}});
   std::vector<double> micros;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
