@@ -1192,19 +1192,24 @@ class GoingComponent final : public Component {
 
 // What a tree keeps (a preview's models with their machine) goes after
 // everything a host or a prepared scene made from the tree, whoever lets
-// go of it last: a component still uses it as it goes.
+// go of it last: a component still uses it as it goes, also when the host
+// kept the component over later trees.
 TEST(ViewHost, WhatATreeKeepsGoesAfterEverythingMadeFromIt) {
+  const std::vector<std::string> componentThenOwner{"component", "owner"};
   struct Case {
     const char* name;
-    // Makes something from `tree()` and lets it go.
+    // Makes something from `tree()` (a new owner at each call) and lets it
+    // go.
     std::function<void(const std::function<View()>& tree)> use;
+    std::vector<std::string> gone;
   };
   const Case cases[] = {
       {"a host",
        [](const auto& tree) {
          ViewHost host({100, 40}, tree);
          EXPECT_TRUE(host.find(By::text("shown")));
-       }},
+       },
+       componentThenOwner},
       {"a host whose tree leaves it",
        [](const auto& tree) {
          bool shown = true;
@@ -1212,21 +1217,30 @@ TEST(ViewHost, WhatATreeKeepsGoesAfterEverythingMadeFromIt) {
          EXPECT_TRUE(host.find(By::text("shown")));
          shown = false;
          host.rebuild();
-       }},
+       },
+       componentThenOwner},
+      {"a host that keeps the component over the next tree",
+       [](const auto& tree) {
+         ViewHost host({100, 40}, tree);
+         host.rebuild();
+         host.rebuild();
+         EXPECT_TRUE(host.find(By::text("shown")));
+       },
+       {"component", "owner", "owner"}},
       {"a prepared scene",
        [](const auto& tree) {
          const auto scene = OffscreenScene::prepare(tree(), {100, 40}, ColorScheme::light);
          EXPECT_TRUE(scene->draw(1));
-       }},
+       },
+       componentThenOwner},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> gone;
-    // A new owner per tree, kept by nothing else.
     c.use([&gone] {
       const std::shared_ptr<const void> owner(nullptr, [&gone](const void*) { gone.push_back("owner"); });
       return component<GoingComponent>(&gone).keeping(owner);
     });
-    EXPECT_EQ(gone, (std::vector<std::string>{"component", "owner"}));
+    EXPECT_EQ(gone, c.gone);
   }
 }
