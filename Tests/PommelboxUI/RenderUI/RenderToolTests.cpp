@@ -529,6 +529,7 @@ const std::vector<KeptCase>& keptCases() {
        [](Held& session) {
          RenderUI::Picture picture = shotOf(session, "general").build();
          views::ViewHost host({940, 600}, [&picture] { return picture.view; });
+         EXPECT_FALSE(host.texts().empty());
          picture = shotOf(session, "general").build();
          host.rebuild();
          session.reset();
