@@ -37,10 +37,11 @@
 // Lifetime: the root owns its main run loop and main queue, and hands them
 // out for use in the call; whatever keeps one keeps a link (WeakRunLoop,
 // WeakDispatchQueue). Every other service is handed out shared. So what is
-// built over the root may outlive it: a service, a tap, a timer, a watcher
-// or a whole feature module dropped, stopped or invalidated after the root
-// went does nothing, as the loop it would reach is gone. Build the root
-// first; the order things go in is free.
+// built over the root may outlive it: a tap, a timer, a watcher or a whole
+// feature module dropped, stopped or invalidated after the root went
+// reaches nothing that went with it. What it would take onto the loop is
+// dropped, and the services it holds it keeps. Build the root first; the
+// order things go in is free.
 //
 // Threads: the root may be built on any thread. Its main run loop belongs to
 // no thread until bindMainThread(), which the thread that is to run it calls
