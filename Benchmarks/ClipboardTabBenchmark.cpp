@@ -73,7 +73,7 @@ struct Tab {
     // that no write shares the core with the keystrokes.
     history->flush();
     std::this_thread::sleep_for(std::chrono::duration<double>(ClipboardHistoryStore::saveDelay + 0.1));
-    writeQueue->sync([] {});
+    (void)writeQueue->sync([] {});  // the tab owns the queue: the job runs
     favorites->add("회의실 예약 번호 4021", "Room");
     favorites->add("pommelfield@example.com", "Work mail");
     model = ClipboardViewModel::create(history, watcher, settings, favorites, [](double, std::function<void()>) {});

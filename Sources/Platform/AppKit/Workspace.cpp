@@ -365,7 +365,8 @@ struct WorkspaceCore : std::enable_shared_from_this<WorkspaceCore> {
       std::lock_guard lock(mutex);
       queue = &opener();
     }
-    queue->sync([] {});
+    // The core owns the queue, whose worker ends only with it: the job runs.
+    (void)queue->sync([] {});
   }
 
  private:

@@ -64,25 +64,30 @@ struct DispatchQueue::State {
     }
   }
 
-  void sync(const std::function<void()>& job) const {
+  bool sync(const std::function<void()>& job) const {
     if (isCurrent()) throw std::logic_error("sync onto the current queue \"" + label + "\" would never return");
-    // The job owns the promise: a loop that goes before running it drops the
-    // job, which breaks the promise, rather than leaving this call waiting.
-    auto done = std::make_shared<std::promise<void>>();
-    auto finished = done->get_future();
-    loop.post([&job, done] {
+    // Only the job holds the promise: a loop that goes before running it
+    // drops the job, which breaks the promise, rather than leaving this call
+    // waiting. What the job throws travels beside the promise, so that a
+    // broken promise says one thing only.
+    std::promise<void> promise;
+    auto finished = promise.get_future();
+    auto thrown = std::make_shared<std::exception_ptr>();
+    loop.post([&job, thrown, done = std::make_shared<std::promise<void>>(std::move(promise))] {
       try {
         job();
-        done->set_value();
       } catch (...) {
-        done->set_exception(std::current_exception());
+        *thrown = std::current_exception();
       }
+      done->set_value();
     });
     try {
       finished.get();
-    } catch (const std::future_error& error) {
-      if (error.code() != std::future_errc::broken_promise) throw;
+    } catch (const std::future_error&) {
+      return false;
     }
+    if (*thrown) std::rethrow_exception(*thrown);
+    return true;
   }
 };
 
@@ -134,7 +139,7 @@ void DispatchQueue::asyncAfter(double seconds, const std::shared_ptr<WorkItem>& 
   state_->asyncAfter(seconds, item);
 }
 
-void DispatchQueue::sync(const std::function<void()>& job) { state_->sync(job); }
+bool DispatchQueue::sync(const std::function<void()>& job) { return state_->sync(job); }
 
 // MARK: WeakDispatchQueue
 
@@ -144,14 +149,25 @@ WeakDispatchQueue::WeakDispatchQueue(DispatchQueue* queue) {
   if (queue != nullptr) state_ = queue->state_;
 }
 
+bool WeakDispatchQueue::isNull() const {
+  // Only a link made over no queue shares no owner with an empty one.
+  using Link = std::weak_ptr<const DispatchQueue::State>;
+  return !state_.owner_before(Link()) && !Link().owner_before(state_);
+}
+
+bool WeakDispatchQueue::expired() const {
+  const auto state = state_.lock();
+  return !state || state->loop.expired();
+}
+
 bool WeakDispatchQueue::isCurrent() const {
   const auto state = state_.lock();
   return state && state->isCurrent();
 }
 
 WeakRunLoop WeakDispatchQueue::runLoop() const {
-  const auto state = state_.lock();
-  return state ? state->loop : WeakRunLoop();
+  if (const auto state = state_.lock()) return state->loop;
+  return isNull() ? WeakRunLoop() : WeakRunLoop::gone();
 }
 
 void WeakDispatchQueue::async(std::function<void()> job) const {
@@ -170,8 +186,9 @@ void WeakDispatchQueue::asyncAfter(double seconds, const std::shared_ptr<WorkIte
   if (const auto state = state_.lock()) state->asyncAfter(seconds, item);
 }
 
-void WeakDispatchQueue::sync(const std::function<void()>& job) const {
-  if (const auto state = state_.lock()) state->sync(job);
+bool WeakDispatchQueue::sync(const std::function<void()>& job) const {
+  const auto state = state_.lock();
+  return state && state->sync(job);
 }
 
 }  // namespace platform

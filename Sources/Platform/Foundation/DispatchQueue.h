@@ -96,9 +96,12 @@ class DispatchQueue {
   // Runs the job on the queue and waits for it; an exception it throws is
   // rethrown here. Throws std::logic_error when called from the queue itself
   // (that would wait forever). Syncing onto a bound queue needs its loop to be
-  // running on its own thread. Returns without the job when the queue's loop
-  // goes before it runs.
-  void sync(const std::function<void()>& job);
+  // running on its own thread. Answers whether the job ran: false when the
+  // queue's loop went before it ran, and the call returned without it.
+  //
+  //   int count = 0;
+  //   if (!queue.sync([&] { count = store.count(); })) return std::nullopt;  // count was never set
+  [[nodiscard]] bool sync(const std::function<void()>& job);
 
   struct State;
 
@@ -112,9 +115,15 @@ class DispatchQueue {
 // A queue as something that uses it without owning it keeps it: the main
 // queue in a service, a controller or a scheduler. It keeps nothing of the
 // queue alive. While the queue lives, each call is the queue's own; once it
-// is gone (or for a link to no queue) a job is dropped, sync() returns
-// without it, and isCurrent() answers false. Made from the queue (a pointer
-// may be null: a link to none) and copied freely; any thread.
+// is gone, or its loop is, (or for a link to no queue) a job is dropped,
+// sync() returns false without it and isCurrent() answers false. Made from
+// the queue (a pointer may be null: a link to none) and copied freely; any
+// thread.
+//
+// As with WeakRunLoop, a link to no queue and a link whose queue went are two
+// things: whatever needs a queue refuses a null link when it is made, and is
+// inert over one that went; and a null link says "none" where a queue is
+// optional (a subscription delivered synchronously).
 class WeakDispatchQueue {
  public:
   WeakDispatchQueue() = default;
@@ -123,17 +132,22 @@ class WeakDispatchQueue {
   WeakDispatchQueue(DispatchQueue* queue);
   // NOLINTEND(google-explicit-constructor)
 
-  // True once the queue is gone, and for a link to no queue.
-  bool expired() const { return state_.expired(); }
+  // True for a link to no queue (made empty, or from a null pointer); a
+  // link whose queue went is not null.
+  bool isNull() const;
+  // True once the queue or its loop is gone, and for a link to no queue.
+  bool expired() const;
 
   bool isCurrent() const;
-  // The loop the queue's jobs run on; a link to none once the queue is gone.
+  // The loop the queue's jobs run on; once the queue is gone, a link whose
+  // loop went (for a link to no queue, a link to no loop).
   WeakRunLoop runLoop() const;
   void async(std::function<void()> job) const;
   void async(const std::shared_ptr<WorkItem>& item) const;
   void asyncAfter(double seconds, std::function<void()> job) const;
   void asyncAfter(double seconds, const std::shared_ptr<WorkItem>& item) const;
-  void sync(const std::function<void()>& job) const;
+  // As DispatchQueue::sync; false also once the queue is gone.
+  [[nodiscard]] bool sync(const std::function<void()>& job) const;
 
  private:
   std::weak_ptr<const DispatchQueue::State> state_;

@@ -55,8 +55,10 @@ struct RunLoopCore : std::enable_shared_from_this<RunLoopCore> {
   std::vector<RunLoopMode> runningModes;
   bool stopRequested = false;
   // The loop is gone: nothing is taken any more (a link or a thread may
-  // still hold the core for a moment).
-  bool closed = false;
+  // still hold the core for a moment), a run in progress ends, and the
+  // clock, which need not outlive the loop, is read no more. Set under the
+  // lock; read without it where the lock guards nothing else.
+  std::atomic<bool> closed{false};
 
   double now() const { return manual != nullptr ? manual->now() : systemUptime(); }
 
@@ -182,10 +184,19 @@ struct RunLoopCore : std::enable_shared_from_this<RunLoopCore> {
     return wakeAt;
   }
 
+  // Whether the run in progress ends here: stop() was called (once for the
+  // innermost run), or the loop went (for every run).
   bool consumeStopLocked() {
+    if (closed) return true;
     if (!stopRequested) return false;
     stopRequested = false;
     return true;
+  }
+
+  // Its clock, unless the loop went; 0 then.
+  double nowUnlessClosed() const {
+    std::lock_guard lock(mutex);
+    return closed ? 0 : now();
   }
 
   enum class Pass { idle, worked, stopped };
@@ -259,7 +270,8 @@ struct RunLoopCore : std::enable_shared_from_this<RunLoopCore> {
       }
       {
         // Also when the callback throws: a timer left marked as firing would
-        // never fire again.
+        // never fire again. Its callback is released here when the timer
+        // was invalidated meanwhile, or its loop went.
         Finish done{*this, [&t]() -> std::function<void()> {
                       t->firing_ = false;
                       if (t->valid_) return {};
@@ -374,13 +386,7 @@ void Timer::invalidate() {
   }
 }
 
-bool Timer::isValid() const {
-  if (auto core = core_.lock()) {
-    std::lock_guard lock(core->mutex);
-    return valid_;
-  }
-  return false;
-}
+bool Timer::isValid() const { return valid_; }
 
 void Timer::setTolerance(double seconds) {
   if (auto core = core_.lock()) {
@@ -390,21 +396,9 @@ void Timer::setTolerance(double seconds) {
   }
 }
 
-double Timer::tolerance() const {
-  if (auto core = core_.lock()) {
-    std::lock_guard lock(core->mutex);
-    return tolerance_;
-  }
-  return tolerance_;
-}
+double Timer::tolerance() const { return tolerance_; }
 
-double Timer::fireDate() const {
-  if (auto core = core_.lock()) {
-    std::lock_guard lock(core->mutex);
-    return fireDate_;
-  }
-  return fireDate_;
-}
+double Timer::fireDate() const { return fireDate_; }
 
 // MARK: RunLoopSource
 
@@ -432,13 +426,7 @@ void RunLoopSource::invalidate() {
   }
 }
 
-bool RunLoopSource::isValid() const {
-  if (auto core = core_.lock()) {
-    std::lock_guard lock(core->mutex);
-    return valid_;
-  }
-  return false;
-}
+bool RunLoopSource::isValid() const { return valid_; }
 
 // MARK: RunLoop
 
@@ -455,7 +443,8 @@ RunLoop::RunLoop(OnThread, std::thread::id thread) : core_(std::make_shared<RunL
 RunLoop::~RunLoop() {
   // Callbacks may hold their own timer or source; dropping them here breaks
   // such cycles. They are destroyed outside the lock in case their captures
-  // call back into the loop.
+  // call back into the loop. One running on the loop's thread (a run through
+  // a link, ended here) is released by that run when it returns.
   std::deque<std::function<void()>> jobs;
   std::vector<std::function<void()>> released;
   std::vector<std::shared_ptr<Timer>> timers;
@@ -468,12 +457,13 @@ RunLoop::~RunLoop() {
     sources.swap(core_->sources);
     for (const auto& t : timers) {
       t->valid_ = false;
-      released.push_back(std::move(t->fire_));
+      if (!t->firing_) released.push_back(std::move(t->fire_));
     }
     for (const auto& s : sources) {
       s->valid_ = false;
-      released.push_back(std::move(s->perform_));
+      if (!s->performing_) released.push_back(std::move(s->perform_));
     }
+    core_->poke();
   }
 }
 
@@ -513,15 +503,18 @@ void RunLoop::removeSource(const std::shared_ptr<RunLoopSource>& source, const R
   core_->removeSource(source, mode);
 }
 
+// A run holds the core, so that a loop let go from another thread while it
+// runs ends the run rather than pulling the core from under it.
 RunLoop::RunResult RunLoop::runUntil(double deadline, const RunLoopMode& mode) {
-  return core_->run(deadline, mode, nullptr);
+  const auto core = core_;
+  return core->run(deadline, mode, nullptr);
 }
 
 RunLoop::RunResult RunLoop::runPending(const RunLoopMode& mode) { return runUntil(now(), mode); }
 
 RunLoop::RunResult RunLoop::run(const std::function<bool()>& until) {
-  if (!until) return core_->run(distantFuture, defaultMode, nullptr);
-  return core_->run(distantFuture, defaultMode, &until);
+  const auto core = core_;
+  return core->run(distantFuture, defaultMode, until ? &until : nullptr);
 }
 
 void RunLoop::stop() { core_->stop(); }
@@ -534,11 +527,23 @@ WeakRunLoop::WeakRunLoop(RunLoop* loop) {
   if (loop != nullptr) core_ = loop->core_;
 }
 
+WeakRunLoop WeakRunLoop::gone() {
+  // A core that was let go at once; only its control block stays, for the
+  // process.
+  static const std::weak_ptr<RunLoopCore> expired = std::make_shared<RunLoopCore>();
+  WeakRunLoop link;
+  link.core_ = expired;
+  return link;
+}
+
+bool WeakRunLoop::isNull() const {
+  // Only a link made over no core shares no owner with an empty one.
+  return !core_.owner_before(std::weak_ptr<RunLoopCore>()) && !std::weak_ptr<RunLoopCore>().owner_before(core_);
+}
+
 bool WeakRunLoop::expired() const {
   const auto core = core_.lock();
-  if (!core) return true;
-  std::lock_guard lock(core->mutex);
-  return core->closed;
+  return !core || core->closed;
 }
 
 bool WeakRunLoop::operator==(const WeakRunLoop& other) const {
@@ -548,29 +553,25 @@ bool WeakRunLoop::operator==(const WeakRunLoop& other) const {
 bool WeakRunLoop::refersTo(const RunLoop& loop) const { return core_.lock() == loop.core_; }
 
 double WeakRunLoop::now() const {
+  // Read under the lock the loop closes under: the virtual clock of a loop
+  // that went need not be there any more.
   const auto core = core_.lock();
-  if (!core) return 0;
-  {
-    // The virtual clock of a loop that went need not be there any more.
-    std::lock_guard lock(core->mutex);
-    if (core->closed) return 0;
-  }
-  return core->now();
+  return core ? core->nowUnlessClosed() : 0;
 }
 
 bool WeakRunLoop::isCurrent() const {
   const auto core = core_.lock();
-  return core && std::this_thread::get_id() == core->thread.load();
+  return core && !core->closed && std::this_thread::get_id() == core->thread.load();
 }
 
 bool WeakRunLoop::usesManualClock() const {
   const auto core = core_.lock();
-  return core && core->manual != nullptr;
+  return core && !core->closed && core->manual != nullptr;
 }
 
 std::optional<RunLoopMode> WeakRunLoop::currentMode() const {
   const auto core = core_.lock();
-  return core ? core->currentMode() : std::nullopt;
+  return core && !core->closed ? core->currentMode() : std::nullopt;
 }
 
 void WeakRunLoop::post(std::function<void()> job) const {
@@ -615,8 +616,7 @@ RunLoop::RunResult WeakRunLoop::runPending(const RunLoopMode& mode) const { retu
 RunLoop::RunResult WeakRunLoop::run(const std::function<bool()>& until) const {
   const auto core = core_.lock();
   if (!core) return RunLoop::RunResult::stopped;
-  if (!until) return core->run(RunLoop::distantFuture, RunLoop::defaultMode, nullptr);
-  return core->run(RunLoop::distantFuture, RunLoop::defaultMode, &until);
+  return core->run(RunLoop::distantFuture, RunLoop::defaultMode, until ? &until : nullptr);
 }
 
 void WeakRunLoop::stop() const {

@@ -26,9 +26,12 @@
 // Lifetime. The loop's owner (a composition root, a queue) decides when it
 // goes; everything else that keeps it holds a WeakRunLoop, and every timer
 // and source knows its loop the same way. When the loop goes, what is
-// registered on it is invalidated and its callbacks released; a timer,
+// registered on it is invalidated and its callbacks released (a callback
+// running at that moment on the loop's thread when it returns); a timer,
 // source or link that outlives it does nothing from then on, so no order of
-// teardown reaches a loop that is gone.
+// teardown reaches a loop that is gone. A run in progress when its owner
+// lets the loop go from another thread returns `stopped`, nested runs one
+// after another, and reads the loop's clock no more.
 //
 // Time. A live loop reads the system uptime and sleeps on a condition
 // variable, woken early by posted work and signals. A loop built over a
@@ -37,6 +40,7 @@
 // 300 s rule runs instantly and exactly. It still blocks, for real, when it has
 // neither a timer nor a deadline ahead and waits for another thread to post.
 
+#include <atomic>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -89,11 +93,13 @@ class Timer {
  private:
   const double interval_;
   const bool repeats_;
-  // Guarded by the owning loop's lock once scheduled.
+  // Guarded by the owning loop's lock once scheduled. What the handle
+  // answers from any thread is also atomic: it is read without that lock
+  // once the loop has gone, however the loop's last writes interleave.
   std::function<void()> fire_;
-  double fireDate_ = 0;
-  double tolerance_ = 0;
-  bool valid_ = true;
+  std::atomic<double> fireDate_{0};
+  std::atomic<double> tolerance_{0};
+  std::atomic<bool> valid_{true};
   bool firing_ = false;
   std::vector<RunLoopMode> modes_;
   std::weak_ptr<RunLoopCore> core_;
@@ -122,8 +128,10 @@ class RunLoopSource {
   RunLoopSource(PrivateTag, std::function<void()> perform);
 
  private:
+  // Guarded by the owning loop's lock; `valid_` is also atomic, as a
+  // timer's is.
   std::function<void()> perform_;
-  bool valid_ = true;
+  std::atomic<bool> valid_{true};
   bool signalled_ = false;
   bool performing_ = false;
   std::vector<RunLoopMode> modes_;
@@ -216,7 +224,14 @@ class RunLoop {
 // gone (or for a link to no loop) each does nothing: a job posted is
 // dropped, a timer or source added is made invalid and never runs,
 // removeSource() and stop() change nothing, a run answers `stopped` at once,
-// now() answers 0 and isCurrent() and usesManualClock() false.
+// now() answers 0, isCurrent() and usesManualClock() false and
+// currentMode() none.
+//
+// A link to no loop and a link whose loop went are two things. Whatever
+// needs a loop refuses a null link when it is made (the caller's error);
+// one made over a loop that went is inert, as a link is, and throws
+// nothing. A null link is also how "no loop" is said where a loop is
+// optional (a device not scheduled on any).
 //
 //   class PowerWatcher {
 //    public:
@@ -238,6 +253,9 @@ class WeakRunLoop {
   WeakRunLoop(RunLoop* loop);
   // NOLINTEND(google-explicit-constructor)
 
+  // True for a link to no loop (made empty, or from a null pointer); a link
+  // whose loop went is not null.
+  bool isNull() const;
   // True once the loop is gone, and for a link to no loop.
   bool expired() const;
   // Whether both link the same loop (two links to no loop are the same).
@@ -263,6 +281,10 @@ class WeakRunLoop {
   void stop() const;
 
  private:
+  friend class WeakDispatchQueue;
+  // A link whose loop went (not a null one): what a link to a queue that
+  // went answers for its loop.
+  static WeakRunLoop gone();
   std::weak_ptr<RunLoopCore> core_;
 };
 

@@ -204,7 +204,8 @@ bool ClipboardHistoryStore::flush() {
   // A list held back while the file could not be read joins what it holds.
   if (!file_.isLoaded() && file_.hasUnsavedChanges()) save();
   if (writeQueue_) {
-    writeQueue_->sync([writer = writer_] { writer->writePending(); });
+    // The store owns the queue, whose worker lives as long as it does.
+    if (!writeQueue_->sync([writer = writer_] { writer->writePending(); })) return false;
   } else if (file_.hasUnsavedChanges()) {
     write(entries_);
   }

@@ -75,7 +75,7 @@ TEST_F(BoundQueueTest, AsyncAfterFromAnotherThreadIsScheduledOnTheLoopsClock) {
 
 TEST_F(BoundQueueTest, SyncOntoTheCurrentQueueIsRefused) {
   EXPECT_TRUE(queue.isCurrent());
-  EXPECT_THROW(queue.sync([] {}), std::logic_error);
+  EXPECT_THROW((void)queue.sync([] {}), std::logic_error);
 }
 
 TEST(BackgroundQueueTest, RunsJobsInOrderOnItsOwnThread) {
@@ -89,7 +89,7 @@ TEST(BackgroundQueueTest, RunsJobsInOrderOnItsOwnThread) {
       threads.push_back(std::this_thread::get_id());
     });
   }
-  queue.sync([] {});
+  ASSERT_TRUE(queue.sync([] {}));
   ASSERT_EQ(order.size(), 100u);
   for (int i = 0; i < 100; ++i) EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
   for (const auto& id : threads) EXPECT_EQ(id, threads.front());
@@ -100,17 +100,17 @@ TEST(BackgroundQueueTest, RunsJobsInOrderOnItsOwnThread) {
 TEST(BackgroundQueueTest, SyncRunsOnTheQueueAndRethrows) {
   DispatchQueue queue{"com.pommelbox.test.sync"};
   bool current = false;
-  queue.sync([&] { current = queue.isCurrent(); });
+  EXPECT_TRUE(queue.sync([&] { current = queue.isCurrent(); }));
   EXPECT_TRUE(current);
-  EXPECT_THROW(queue.sync([] { throw std::runtime_error("disk full"); }), std::runtime_error);
+  EXPECT_THROW((void)queue.sync([] { throw std::runtime_error("disk full"); }), std::runtime_error);
   bool refused = false;
-  queue.sync([&] {
+  EXPECT_TRUE(queue.sync([&] {
     try {
-      queue.sync([] {});
+      (void)queue.sync([] {});
     } catch (const std::logic_error&) {
       refused = true;
     }
-  });
+  }));
   EXPECT_TRUE(refused);
 }
 
@@ -220,12 +220,14 @@ TEST_F(MainQueueTest, BackgroundSyncOntoTheMainQueueWaitsForTheMainLoop) {
   DispatchQueue worker{"com.pommelbox.test.syncmain"};
   std::atomic<bool> synced{false};
   bool ranOnMain = false;
+  bool ran = false;
   worker.async([&] {
-    main.sync([&] { ranOnMain = main.isCurrent(); });
+    ran = main.sync([&] { ranOnMain = main.isCurrent(); });
     synced = true;
     main.async([] {});  // wakes the main loop to see `synced`
   });
   loop.run([&] { return synced.load(); });
+  EXPECT_TRUE(ran);
   EXPECT_TRUE(ranOnMain);
 }
 

@@ -80,7 +80,7 @@ class FunctionKeysTest : public ::testing::Test {
     return drained();
   }
   std::vector<std::string> drained() {
-    toolQueue->sync([] {});
+    EXPECT_TRUE(toolQueue->sync([] {}));
     std::vector<std::string> out;
     const auto runs = runner->runs();
     for (std::size_t i = seen; i < runs.size(); ++i) out.push_back(summary(runs[i]));

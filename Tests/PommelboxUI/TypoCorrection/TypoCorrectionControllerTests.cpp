@@ -71,7 +71,7 @@ class TypoControllerTest : public ::testing::Test {
   }
   // Lets a model load finish and land.
   void landModel() {
-    loadQueue->sync([] {});
+    EXPECT_TRUE(loadQueue->sync([] {}));
     services.mainRunLoop().runUntil(clock.now());
   }
   std::string text(L10n::Key key) const { return L10n::t(key); }
