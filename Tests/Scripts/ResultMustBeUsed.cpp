@@ -1,11 +1,13 @@
 // Compiled, never built, by ResultMustBeUsedTests.sh with the product
 // code's compiler, flags and include paths. As it stands it uses every
-// Result it gets and must compile; built with -DDISCARD=<case> it drops one
-// of them, and must not.
+// Result it gets, and every answer of a queue's sync (whether its job ran),
+// and must compile; built with -DDISCARD=<case> it drops one of them, and
+// must not.
 
 #include <functional>
 #include <string>
 
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Files.h"
 #include "Platform/Foundation/Result.h"
 
@@ -42,6 +44,18 @@ int failuresOf(Store& store, const std::function<platform::Result<>()>& step) {
   platform::files::removeItem("/tmp/nowhere");
 #endif
   return failures;
+}
+
+int countOn(platform::DispatchQueue& queue, const platform::WeakDispatchQueue& link) {
+  int count = 0;
+  if (!queue.sync([&count] { count = 1; })) return -1;
+  if (!link.sync([&count] { ++count; })) return -1;
+#if DISCARD == 6
+  queue.sync([&count] { count = 1; });
+#elif DISCARD == 7
+  link.sync([&count] { ++count; });
+#endif
+  return count;
 }
 
 }  // namespace result_must_be_used

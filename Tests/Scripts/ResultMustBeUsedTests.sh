@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# A Result that is dropped does not compile: ResultMustBeUsed.cpp compiles
-# as it stands (so its includes and flags are sound), and each of its
-# planted discards fails with the compiler's complaint of a dropped
-# [[nodiscard]] value, not with any other error.
+# A Result that is dropped does not compile, nor what a queue's sync
+# answers (whether its job ran): ResultMustBeUsed.cpp compiles as it stands
+# (so its includes and flags are sound), and each of its planted discards
+# fails with the compiler's complaint of a dropped [[nodiscard]] value, not
+# with any other error.
 #
 #   ResultMustBeUsedTests.sh <source> <compiler> <flags and include paths...>
 set -uo pipefail
@@ -21,7 +22,7 @@ else
 fi
 
 cases=("a Result<> of a function" "a Result<std::string>" "a Result of a virtual member" "a Result of a std::function"
-  "a Result of files::removeItem")
+  "a Result of files::removeItem" "what a queue's sync answers" "what a link's sync answers")
 for i in "${!cases[@]}"; do
   what=${cases[$i]}
   if out=$("${compile[@]}" -DDISCARD=$((i + 1)) 2>&1); then

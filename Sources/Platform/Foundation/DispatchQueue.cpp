@@ -139,7 +139,12 @@ void DispatchQueue::asyncAfter(double seconds, const std::shared_ptr<WorkItem>& 
   state_->asyncAfter(seconds, item);
 }
 
-bool DispatchQueue::sync(const std::function<void()>& job) { return state_->sync(job); }
+// A sync in progress holds what it syncs through, so that the queue let go
+// while it waits ends the wait rather than the state under it.
+bool DispatchQueue::sync(const std::function<void()>& job) {
+  const auto state = state_;
+  return state->sync(job);
+}
 
 // MARK: WeakDispatchQueue
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
@@ -92,6 +93,27 @@ TEST(PlatformServices, TheBoundThreadIsTheCheckedMainThreadWhileTheRootLives) {
     EXPECT_FALSE(otherThreadPasses());
   }
   EXPECT_TRUE(otherThreadPasses());
+}
+
+// The machine goes while another thread waits on its main queue, which
+// nothing runs meanwhile: the wait ends, and says the job never ran.
+TEST(PlatformServices, ASyncOntoTheMainQueueReturnsWhenTheMachineGoes) {
+  ManualClock clock;
+  auto services = std::make_unique<PlatformServices>(inMemory(clock));
+  services->bindMainThread();
+  const WeakDispatchQueue main = services->mainQueue();
+  std::promise<void> started;
+  bool ran = false;
+  bool answered = true;
+  std::thread syncing([&] {
+    started.set_value();
+    answered = main.sync([&ran] { ran = true; });
+  });
+  started.get_future().wait();
+  services.reset();
+  syncing.join();
+  EXPECT_FALSE(answered);
+  EXPECT_FALSE(ran);
 }
 
 TEST(PlatformServices, ServicesRunOnTheMainLoopAndItsClock) {
