@@ -163,12 +163,21 @@ TEST_P(WeakDispatchQueueOnceGone, WhileItsOwnerLetsItGo) {
     std::thread runner;
     if (owned.loop) runner = runOnItsOwnThread(*owned.loop, result);
     std::promise<void> started;
-    std::thread user([&] {
+    std::promise<void> lettingGo;
+    std::thread user([&, letting = lettingGo.get_future()] {
       started.set_value();
-      while (!link.expired()) promise().use(link, false, held);
+      // A use or two while it surely lives, then over and over as it goes.
+      promise().use(link, false, held);
+      letting.wait();
+      while (!link.expired()) {
+        promise().use(link, false, held);
+        // However busy the machine, the owner gets on with it.
+        std::this_thread::yield();
+      }
       promise().use(link, true, held);
     });
     started.get_future().wait();
+    lettingGo.set_value();
     owned.letGo();
     user.join();
     if (runner.joinable()) runner.join();
@@ -199,7 +208,8 @@ INSTANTIATE_TEST_SUITE_P(EveryPromise, WeakDispatchQueueOnceGone,
                                             ::testing::Values(QueueKind::background, QueueKind::bound,
                                                               QueueKind::loopGoes)),
                          [](const auto& instance) {
-                           return std::string(std::get<0>(instance.param).name) + "_" + nameOf(std::get<1>(instance.param));
+                           return std::string(std::get<0>(instance.param).name) + "_" +
+                                  nameOf(std::get<1>(instance.param));
                          });
 
 // A job of a bound queue is running on its loop's thread when the owner lets
@@ -232,7 +242,8 @@ INSTANTIATE_TEST_SUITE_P(EveryPromise, BoundQueueOnceGone,
                          ::testing::Combine(::testing::ValuesIn(promises()),
                                             ::testing::Values(QueueKind::bound, QueueKind::loopGoes)),
                          [](const auto& instance) {
-                           return std::string(std::get<0>(instance.param).name) + "_" + nameOf(std::get<1>(instance.param));
+                           return std::string(std::get<0>(instance.param).name) + "_" +
+                                  nameOf(std::get<1>(instance.param));
                          });
 
 TEST(WeakDispatchQueue, NoQueueAndAQueueThatWentAreTwoThings) {

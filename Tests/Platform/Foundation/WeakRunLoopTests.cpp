@@ -83,7 +83,8 @@ const std::vector<LinkPromise>& promises() {
        [](const WeakRunLoop& link, const Held&) -> Use {
          return [link](bool gone, const Held& held) {
            auto captured = std::make_shared<int>();
-           const auto timer = link.addTimer(0, false, [captured, held] {}, RunLoop::commonModes);
+           const auto timer = link.addTimer(
+               0, false, [captured, held] {}, RunLoop::commonModes);
            if (gone) {
              EXPECT_FALSE(timer->isValid());
              EXPECT_EQ(captured.use_count(), 1) << "a timer born invalid kept its callback";
@@ -111,7 +112,8 @@ const std::vector<LinkPromise>& promises() {
        [](const WeakRunLoop& link, const Held& held) -> Use {
          // Fires over and over while the loop runs, moving its fire date as
          // another thread reads it.
-         auto timer = link.addTimer(0.001, true, [held] {}, RunLoop::commonModes);
+         auto timer = link.addTimer(
+             0.001, true, [held] {}, RunLoop::commonModes);
          return [link, timer](bool gone, const Held&) {
            (void)timer->fireDate();
            (void)timer->tolerance();
@@ -255,6 +257,7 @@ TEST_P(WeakRunLoopOnceGone, WhileItsOwnerLetsItGo) {
     const WeakRunLoop link = *loop;
     std::promise<void> running;
     std::promise<void> prepared;
+    std::promise<void> lettingGo;
     Use use;
     Result result = Result::finished;
     std::thread runner([&] {
@@ -266,14 +269,20 @@ TEST_P(WeakRunLoopOnceGone, WhileItsOwnerLetsItGo) {
         result = link.run();
       } while (!link.expired());
     });
-    std::thread user([&] {
+    std::thread user([&, letting = lettingGo.get_future()] {
       use = promise().prepare(link, held);
       prepared.set_value();
-      while (!link.expired()) use(false, held);
+      letting.wait();
+      while (!link.expired()) {
+        use(false, held);
+        // However busy the machine, the owner gets on with it.
+        std::this_thread::yield();
+      }
       use(true, held);
     });
     running.get_future().wait();
     prepared.get_future().wait();
+    lettingGo.set_value();
     owned.letGo();
     runner.join();
     user.join();
