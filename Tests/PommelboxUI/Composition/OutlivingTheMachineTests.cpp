@@ -340,9 +340,12 @@ const std::vector<HandleKind>& kinds() {
        }},
       {"Application",
        [](PlatformServices& os, Place&) {
-         const std::weak_ptr<platform::Application> app = os.application();
-         return Kept{std::make_shared<std::weak_ptr<platform::Application>>(app), [app] {
-                       if (const auto application = app.lock()) application->terminate();
+         const std::shared_ptr<platform::Application> app = os.application();
+         return Kept{app, [app] {
+                       app->finishLaunching();
+                       EXPECT_EQ(app->run(), 0);
+                       app->terminate();
+                       EXPECT_FALSE(app->holdsLock());
                      }};
        }},
   };
@@ -358,6 +361,8 @@ class OutlivingTheMachine : public ::testing::TestWithParam<HandleKind> {
         .notificationFolder = place.run.file("notifications"),
         .runtimeFolder = place.run.path(),
         .homeFolder = place.home.path(),
+        // The app's own, so that its launch has a lock to take.
+        .bundleIdentifier = "net.example.kept",
         .tools = std::make_shared<testing_support::NoTools>(),
     });
     machine->bindMainThread();
