@@ -359,8 +359,13 @@ struct URLReceiver::Core : std::enable_shared_from_this<Core> {
 };
 
 URLReceiver::URLReceiver(Options options) : core_(std::make_shared<Core>()) {
-  if (options.loop.expired()) throw std::invalid_argument("a URL receiver needs a run loop");
+  if (options.loop.isNull()) throw std::invalid_argument("a URL receiver needs a run loop");
   core_->options = std::move(options);
+  // Nothing could reach the handlers: no socket, no reader.
+  if (core_->options.loop.expired()) {
+    core_->failure = "its run loop is gone";
+    return;
+  }
   core_->trusted = resolved(core_->options.trustedSender);
   if (!core_->listen()) {
     appSocketLog().error("the app's socket is off: {}", {pub(core_->failure)});

@@ -91,7 +91,9 @@ class URLReceiver {
   };
 
   // Starts listening at once; throws std::invalid_argument without a run
-  // loop. Failing to listen is no error: `isListening()` tells.
+  // loop (a link to none). Failing to listen is no error: `isListening()`
+  // tells. Made over a loop that went, it neither listens nor starts its
+  // reader, and logs nothing.
   explicit URLReceiver(Options options);
   // Stops reading, closes every connection and removes the socket file.
   ~URLReceiver();

@@ -47,7 +47,7 @@ struct Application::Launch {
 
 Application::Application(Options options)
     : options_(std::move(options)), launch_(std::make_unique<Launch>()), control_(std::make_unique<Control>(*this)) {
-  if (options_.mainLoop.expired() || !options_.notificationCenter || !options_.windowServer || !options_.statusBar) {
+  if (options_.mainLoop.isNull() || !options_.notificationCenter || !options_.windowServer || !options_.statusBar) {
     throw std::invalid_argument("an application needs its main loop, notification centre, windows and status bar");
   }
   if (!options_.print) options_.print = printToStandardOutput;
@@ -73,6 +73,9 @@ bool Application::isListening() const { return launch_->receiver && launch_->rec
 void Application::finishLaunching() {
   if (launching_) return;
   launching_ = true;
+  // Kept past its machine: nothing launches, so nothing is locked or
+  // listened on, and the delegate hears of no launch.
+  if (options_.mainLoop.expired()) return;
   const std::string& id = options_.bundleIdentifier;
   if (!id.empty()) {
     launch_->lock = ProcessLock::acquire(id, options_.runtimeFolder);
@@ -98,8 +101,11 @@ void Application::holdSignalsAtStart() { SignalRelay::holdAtStart({SIGTERM, SIGI
 int Application::run() {
   if (ran_) throw std::logic_error("an application runs once");
   ran_ = true;
-  running_ = true;
   const WeakRunLoop loop = options_.mainLoop;
+  // Kept past its machine: there is nothing to launch or run, and no signal
+  // is taken from whatever the process does next.
+  if (loop.expired()) return exitStatus_;
+  running_ = true;
   // The handlers only wake the main loop; the work happens there, in every
   // common mode, so also while a menu is open. A terminal closing (SIGHUP)
   // ends the app as a quit does, with its quit steps.

@@ -17,7 +17,11 @@
 // applicationDidFinishLaunching runs, and the launch has ended. Another copy
 // finds this one by its lock (Workspace::runningApplications) and activates
 // it over that socket. Without a bundle identifier there is no lock and no
-// socket.
+// socket. An application kept past its machine (its main loop gone) launches
+// nothing: finishLaunching() takes no lock, listens on no socket, tells the
+// delegate nothing and throws nothing, and run() answers its exit status at
+// once, taking no signal. terminate() still tells the delegate, which may
+// have been built by a launch before the machine went.
 //
 // URLs, from the socket or the control face, reach the delegate's
 // applicationOpenURLs only once the launch has ended, and only those that
@@ -103,7 +107,8 @@ class Application {
     std::function<void(const std::string& text)> print;
   };
 
-  // Throws std::invalid_argument when a service is missing.
+  // Throws std::invalid_argument when a service is missing (a link to no
+  // loop among them).
   explicit Application(Options options);
   ~Application();
   Application(const Application&) = delete;

@@ -143,7 +143,9 @@ std::vector<std::shared_ptr<StatusItem>> StatusBar::Control::items() const { ret
 
 bool StatusBar::Control::openMenu(StatusItem& item) {
   const auto menu = heldMenu(item);
-  if (!menu) return false;
+  // With no loop to track it on, a click opens nothing: the delegate is not
+  // asked either.
+  if (!menu || bar_.loop_.expired()) return false;
   menu->open(bar_.loop_);
   return true;
 }

@@ -23,7 +23,8 @@ class StatusBar::Control {
   std::vector<std::shared_ptr<StatusItem>> items() const;
 
   // A click on the item's button: its menu's delegate brings the menu up to
-  // date, then the menu is open. False when the item has no menu.
+  // date, then the menu is open. False when the item has no menu, or the
+  // bar's loop is gone: then nothing opens.
   bool openMenu(StatusItem& item);
   bool isMenuOpen(const StatusItem& item) const;
   // A click outside the open menu: it closes, nothing chosen.

@@ -379,12 +379,15 @@ struct DistributedNotificationCenter::Core : std::enable_shared_from_this<Core> 
 };
 
 DistributedNotificationCenter::DistributedNotificationCenter(Options options) : core_(std::make_shared<Core>()) {
-  if (options.loop.expired()) throw std::invalid_argument("a distributed notification centre needs a run loop");
+  if (options.loop.isNull()) throw std::invalid_argument("a distributed notification centre needs a run loop");
   core_->loop = options.loop;
   core_->maximumPendingCount = options.maximumPendingCount;
   core_->maximumPendingBytes = options.maximumPendingBytes;
   core_->postPatience = options.postPatience;
   core_->folder = options.folder.empty() ? defaultFolder() : options.folder;
+  // Made after its program's machine went: the folder is neither made nor
+  // swept.
+  if (core_->loop.expired()) return;
   if (auto ready = preparePrivateFolder(core_->folder); !ready) {
     core_->fail(ready.error().refused ? Status::refused : Status::failed, std::move(ready.error().reason));
     return;

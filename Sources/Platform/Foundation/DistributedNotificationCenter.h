@@ -80,7 +80,8 @@ class DistributedNotificationCenter {
     double postPatience = defaultPostPatience;
   };
 
-  // Throws std::invalid_argument without a run loop.
+  // Throws std::invalid_argument without a run loop (a link to none). Made
+  // over a loop that went, it takes nothing from the start, as above.
   explicit DistributedNotificationCenter(Options options);
   ~DistributedNotificationCenter();
   DistributedNotificationCenter(const DistributedNotificationCenter&) = delete;

@@ -11,8 +11,7 @@ namespace platform {
 struct NotificationCenter::Entry {
   std::string name;
   const void* object = nullptr;
-  WeakDispatchQueue queue;
-  bool queued = false;  // else on the posting thread
+  WeakDispatchQueue queue;  // null: on the posting thread
   NotificationCenter::Observer observer;
   std::atomic<bool> active{true};
 
@@ -36,21 +35,15 @@ NotificationCenter::~NotificationCenter() {
 }
 
 Subscription NotificationCenter::addObserver(std::string name, const void* object, Observer observer) {
-  return add(std::move(name), object, {}, false, std::move(observer));
+  return addObserver(std::move(name), object, WeakDispatchQueue(), std::move(observer));
 }
 
 Subscription NotificationCenter::addObserver(std::string name, const void* object, WeakDispatchQueue queue,
                                              Observer observer) {
-  return add(std::move(name), object, queue, true, std::move(observer));
-}
-
-Subscription NotificationCenter::add(std::string name, const void* object, WeakDispatchQueue queue, bool queued,
-                                     Observer observer) {
   auto entry = std::make_shared<Entry>();
   entry->name = std::move(name);
   entry->object = object;
   entry->queue = queue;
-  entry->queued = queued;
   entry->observer = std::move(observer);
   {
     std::lock_guard lock(core_->mutex);
@@ -68,7 +61,7 @@ void NotificationCenter::post(const Notification& notification) {
     }
   }
   for (const auto& e : matching) {
-    if (e->queued) {
+    if (!e->queue.isNull()) {
       e->queue.async([e, copy = notification] {
         if (e->active) e->observer(copy);
       });

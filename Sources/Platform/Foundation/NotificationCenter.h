@@ -44,7 +44,8 @@ class NotificationCenter {
 
   // Observes `name` (empty: every name) from `object` (null: any sender).
   // The token removes the observer; it may outlive the centre. Delivered on
-  // `queue`, when given, for as long as the queue is there.
+  // `queue` for as long as the queue is there; without one (or with a link
+  // to none), on the posting thread.
   Subscription addObserver(std::string name, const void* object, Observer observer);
   Subscription addObserver(std::string name, const void* object, WeakDispatchQueue queue, Observer observer);
 
@@ -55,7 +56,6 @@ class NotificationCenter {
  private:
   struct Entry;
   struct Core;
-  Subscription add(std::string name, const void* object, WeakDispatchQueue queue, bool queued, Observer observer);
   std::shared_ptr<Core> core_;
 };
 

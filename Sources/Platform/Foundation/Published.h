@@ -37,32 +37,32 @@
 
 namespace platform {
 
-// Where a subscription is delivered: a queue, or null for synchronous
-// delivery. Deliberately not default-constructible, so that leaving it out
-// of `SubscribeOptions` does not compile.
-// The queue is held weakly: once it is gone, deliveries are dropped.
+// Where a subscription is delivered: a queue, or none (a null pointer or a
+// link to no queue) for synchronous delivery. Deliberately not
+// default-constructible, so that leaving it out of `SubscribeOptions` does
+// not compile. The queue is held weakly: once it is gone, deliveries are
+// dropped, never made synchronous.
 class DeliveryQueue {
  public:
   // NOLINTBEGIN: implicit, so that `.queue = &main` and `.queue = nullptr` read naturally
-  DeliveryQueue(DispatchQueue& queue) : queue_(queue), queued_(true) {}
-  DeliveryQueue(DispatchQueue* queue) : queue_(queue), queued_(queue != nullptr) {}
-  DeliveryQueue(WeakDispatchQueue queue) : queue_(queue), queued_(true) {}
+  DeliveryQueue(DispatchQueue& queue) : queue_(queue) {}
+  DeliveryQueue(DispatchQueue* queue) : queue_(queue) {}
+  DeliveryQueue(WeakDispatchQueue queue) : queue_(queue) {}
   DeliveryQueue(std::nullptr_t) {}
   // NOLINTEND
-  bool isSynchronous() const { return !queued_; }
+  bool isSynchronous() const { return queue_.isNull(); }
   // Runs `job` where the deliveries go: at once when synchronous, else on
   // the queue while it lives.
   void deliver(std::function<void()> job) const {
-    if (queued_) {
-      queue_.async(std::move(job));
-    } else {
+    if (queue_.isNull()) {
       job();
+    } else {
+      queue_.async(std::move(job));
     }
   }
 
  private:
-  WeakDispatchQueue queue_;
-  bool queued_ = false;
+  WeakDispatchQueue queue_;  // null: synchronous
 };
 
 struct SubscribeOptions {

@@ -52,6 +52,7 @@ void HIDDevice::registerInputReportCallback(std::span<std::uint8_t> buffer, Inpu
 }
 
 void HIDDevice::scheduleWithRunLoop(WeakRunLoop loop, const RunLoopMode& mode) {
+  if (loop.isNull()) return;
   std::lock_guard lock(*lock_);
   loop_ = loop;
   mode_ = mode;
@@ -59,8 +60,8 @@ void HIDDevice::scheduleWithRunLoop(WeakRunLoop loop, const RunLoopMode& mode) {
 
 void HIDDevice::unscheduleFromRunLoop(WeakRunLoop loop, const RunLoopMode& mode) {
   std::lock_guard lock(*lock_);
-  if (!loop_ || *loop_ != loop || mode_ != mode) return;
-  loop_.reset();
+  if (loop_.isNull() || loop_ != loop || mode_ != mode) return;
+  loop_ = {};
   cancelPending();
 }
 
@@ -89,9 +90,9 @@ IOReturn HIDDevice::setReport(HIDReportType type, std::uint32_t reportID, std::s
 
 void HIDDevice::schedule(HIDInputReport report) {
   // A device nobody listens to on a run loop talks into the void.
-  if (!loop_ || !open_) return;
+  if (loop_.isNull() || !open_) return;
   std::weak_ptr<HIDDevice> weak = weak_from_this();
-  const WeakRunLoop loop = *loop_;
+  const WeakRunLoop loop = loop_;
   if (!loop.isCurrent()) {
     // From another thread: the loop makes the timer itself (one over a
     // manual clock takes timers from its own thread only).
@@ -114,7 +115,7 @@ void HIDDevice::schedule(HIDInputReport report) {
 
 void HIDDevice::deliver(const std::vector<std::uint8_t>& bytes) {
   std::unique_lock lock(*lock_);
-  if (!open_ || !loop_ || !callback_) return;
+  if (!open_ || loop_.isNull() || !callback_) return;
   const std::size_t length = std::min(bytes.size(), buffer_.size());
   if (length > 0) std::memcpy(buffer_.data(), bytes.data(), length);
   const std::uint32_t reportID = bytes.empty() ? 0 : bytes[0];
@@ -167,7 +168,7 @@ HIDManager::~HIDManager() {
   if (!system) return;
   std::erase(system->managers, this);
   if (open_) --system->openManagers;
-  if (loop_) --system->scheduledManagers;
+  if (!loop_.isNull()) --system->scheduledManagers;
 }
 
 void HIDManager::setDeviceMatching(PlistValue::Dictionary matching) {
@@ -204,7 +205,7 @@ bool HIDManager::matches(const HIDDevice& device) const {
 }
 
 void HIDManager::post(std::function<void()> work) {
-  const WeakRunLoop loop = *loop_;
+  const WeakRunLoop loop = loop_;
   if (!loop.isCurrent()) {
     // From another thread: the loop makes the notice itself, unless the
     // manager has gone or stopped listening by then.
@@ -252,9 +253,10 @@ void HIDManager::deviceDetached(const std::shared_ptr<HIDDevice>& device) {
 }
 
 void HIDManager::scheduleWithRunLoop(WeakRunLoop loop, const RunLoopMode& mode) {
+  if (loop.isNull()) return;
   std::lock_guard lock(*lock_);
   const auto system = system_.lock();
-  if (!loop_ && system) ++system->scheduledManagers;
+  if (loop_.isNull() && system) ++system->scheduledManagers;
   loop_ = loop;
   mode_ = mode;
   startEnumeration();
@@ -262,8 +264,8 @@ void HIDManager::scheduleWithRunLoop(WeakRunLoop loop, const RunLoopMode& mode) 
 
 void HIDManager::unscheduleFromRunLoop(WeakRunLoop loop, const RunLoopMode& mode) {
   std::lock_guard lock(*lock_);
-  if (!loop_ || *loop_ != loop || mode_ != mode) return;
-  loop_.reset();
+  if (loop_.isNull() || loop_ != loop || mode_ != mode) return;
+  loop_ = {};
   if (const auto system = system_.lock()) --system->scheduledManagers;
   dropPending();
 }
@@ -296,14 +298,14 @@ void HIDManager::dropPending() {
 }
 
 void HIDManager::startEnumeration() {
-  if (!open_ || !loop_ || enumerated_ || enumeration_) return;
+  if (!open_ || loop_.isNull() || enumerated_ || enumeration_) return;
   const auto system = system_.lock();
   if (!system) return;
   if (system->enumerationDelay == 0) {
     collect();
     return;
   }
-  enumeration_ = loop_->addTimer(
+  enumeration_ = loop_.addTimer(
       system->enumerationDelay, false,
       [this] {
         std::lock_guard lock(*lock_);
@@ -474,7 +476,7 @@ bool HIDSystem::Control::isOpen(const HIDDevice& device) const {
 
 bool HIDSystem::Control::isScheduled(const HIDDevice& device) const {
   std::lock_guard lock(*system_.lock);
-  return device.loop_.has_value();
+  return !device.loop_.isNull();
 }
 
 bool HIDSystem::Control::hasCallback(const HIDDevice& device) const {

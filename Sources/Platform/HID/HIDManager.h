@@ -23,6 +23,9 @@
 // that loop, in the mode it was scheduled in, while the device stays open and
 // scheduled. Reports that arrive while it is not are lost.
 //
+// Scheduling a manager or device on a link to no loop changes nothing; one
+// scheduled on a loop that went stays scheduled, and hears nothing.
+//
 // The HID system's own service ("IOHIDSystem") keeps system-wide keyboard
 // parameters, such as the function-key mode "HIDFKeyMode" (0: the top row
 // sends its special features; any other value: standard function keys). A
@@ -157,7 +160,7 @@ class HIDDevice : public std::enable_shared_from_this<HIDDevice> {
   const PlistValue::Dictionary properties_;
   std::shared_ptr<Responder> responder_;
   bool open_ = false;
-  std::optional<WeakRunLoop> loop_;  // none: not scheduled
+  WeakRunLoop loop_;  // null: not scheduled
   RunLoopMode mode_;
   std::span<std::uint8_t> buffer_;
   InputReportCallback callback_;
@@ -205,7 +208,7 @@ class HIDManager {
   // Closed or unscheduled: the enumeration and undelivered notices go.
   void dropPending();
   bool matches(const HIDDevice& device) const;
-  bool listening() const { return open_ && loop_ && enumerated_; }
+  bool listening() const { return open_ && !loop_.isNull() && enumerated_; }
   void deviceAttached(const std::shared_ptr<HIDDevice>& device);
   void deviceDetached(const std::shared_ptr<HIDDevice>& device);
   // Runs `work` on the manager's loop, in its mode, unless it stops
@@ -222,7 +225,7 @@ class HIDManager {
   DeviceCallback removalCallback_;
   bool enumerated_ = false;
   std::vector<std::shared_ptr<Timer>> notices_;
-  std::optional<WeakRunLoop> loop_;  // none: not scheduled
+  WeakRunLoop loop_;  // null: not scheduled
   RunLoopMode mode_;
   bool open_ = false;
   std::shared_ptr<Timer> enumeration_;

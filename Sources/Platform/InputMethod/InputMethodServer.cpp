@@ -627,12 +627,19 @@ std::string InputMethodServer::socketPath(const std::string& folder, const std::
 }
 
 InputMethodServer::InputMethodServer(Options options, ControllerFactory factory) : core_(std::make_shared<Core>()) {
-  if (options.loop.expired()) throw std::invalid_argument("an input-method server needs a run loop");
+  if (options.loop.isNull()) throw std::invalid_argument("an input-method server needs a run loop");
   if (!factory) throw std::invalid_argument("an input-method server needs a controller factory");
   if (options.folder.empty()) options.folder = DistributedNotificationCenter::defaultFolder();
   core_->options = std::move(options);
   core_->factory = std::move(factory);
   core_->path = socketPath(core_->options.folder, core_->options.connectionName);
+  // Nobody could be served: no folder, no socket, no watcher, and nothing
+  // logged, as the program it served has ended.
+  if (core_->options.loop.expired()) {
+    core_->status = Status::failed;
+    core_->failure = "its run loop is gone";
+    return;
+  }
   if (!isValidConnectionName(core_->options.connectionName)) {
     core_->fail(Status::invalidName, "not a usable connection name");
     return;

@@ -69,7 +69,9 @@ class InputMethodServer {
 
   static bool isValidConnectionName(std::string_view name);
 
-  // Throws std::invalid_argument without a run loop or a factory.
+  // Throws std::invalid_argument without a run loop (a link to none) or a
+  // factory. Made over a loop that went, it makes nothing in the folder and
+  // serves nobody: `failed`, its run loop gone.
   InputMethodServer(Options options, ControllerFactory factory);
   ~InputMethodServer();
   InputMethodServer(const InputMethodServer&) = delete;

@@ -29,7 +29,7 @@ std::shared_ptr<LiveTypoReplacer> LiveTypoReplacer::create(Dependencies dependen
 
 LiveTypoReplacer::LiveTypoReplacer(Dependencies dependencies)
     : deps_(std::move(dependencies)), lastKeyAt_([] { return 0.0; }) {
-  if (!deps_.events || !deps_.accessibility || !deps_.sources || deps_.mainQueue.expired()) {
+  if (!deps_.events || !deps_.accessibility || !deps_.sources || deps_.mainQueue.isNull()) {
     throw std::invalid_argument("LiveTypoReplacer needs events, Accessibility, sources and the main queue");
   }
   if (!deps_.clock) deps_.clock = platform::systemUptime;

@@ -20,7 +20,7 @@ std::shared_ptr<SourceReturnWatcher> SourceReturnWatcher::create(Dependencies de
 
 SourceReturnWatcher::SourceReturnWatcher(Dependencies dependencies)
     : deps_(std::move(dependencies)), tap_(deps_.events) {
-  if (!deps_.events || !deps_.sources || deps_.mainQueue.expired()) {
+  if (!deps_.events || !deps_.sources || deps_.mainQueue.isNull()) {
     throw std::invalid_argument("SourceReturnWatcher needs events, sources and the main queue");
   }
 }

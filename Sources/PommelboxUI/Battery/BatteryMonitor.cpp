@@ -17,11 +17,12 @@
 namespace pommelbox {
 
 std::shared_ptr<BatteryMonitor> BatteryMonitor::create(Dependencies d) {
-  if (!d.settings || !d.source || !d.healthSource || d.mainQueue.expired())
+  if (!d.settings || !d.source || !d.healthSource || d.mainQueue.isNull())
     throw std::invalid_argument("a battery monitor needs its settings, sources and main queue");
   if (!d.now) d.now = platform::wallClockNow;
   std::shared_ptr<platform::DispatchQueue> ownQueue;
-  if (!d.background) {
+  // No read could come back to a main queue that went: then no thread.
+  if (!d.background && !d.mainQueue.expired()) {
     ownQueue = std::make_shared<platform::DispatchQueue>(queueLabel);
     d.background = [queue = ownQueue.get()](std::function<void()> job) { queue->async(std::move(job)); };
   }
@@ -68,7 +69,8 @@ void BatteryMonitor::stop() {
 }
 
 void BatteryMonitor::refresh() {
-  if (refreshing_) return;
+  // A read whose result nothing can take is not made.
+  if (refreshing_ || deps_.mainQueue.expired()) return;
   refreshing_ = true;
   // The read holds the sources, never the monitor.
   deps_.background(

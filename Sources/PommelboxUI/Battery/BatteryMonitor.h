@@ -14,9 +14,11 @@
 // to the last one.
 //
 // Reads run on a serial queue of the monitor's own, "pommelbox.battery",
-// unless the caller gives one. Destroying the monitor waits for a read under
-// way on its own queue (the read uses the machine's services, which outlive
-// the monitor) and drops its result; the timer's later ticks find no monitor.
+// unless the caller gives one. Once the main queue is gone no read is made,
+// and a monitor made over one that went has no queue of its own. Destroying
+// the monitor waits for a read under way on its own queue (the read uses the
+// machine's services, which outlive the monitor) and drops its result; the
+// timer's later ticks find no monitor.
 //
 // Main thread only, but for the reads themselves.
 

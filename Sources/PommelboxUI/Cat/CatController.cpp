@@ -32,8 +32,7 @@ constexpr platform::Window::CollectionBehavior ignoresCycle = 1u << 6;
 std::shared_ptr<CatController> CatController::create(Dependencies dependencies) {
   if (!dependencies.settings || !dependencies.windows || !dependencies.screens || !dependencies.workspace ||
       dependencies.notifications == nullptr || !dependencies.events || !dependencies.pointer || !dependencies.power ||
-      dependencies.mainRunLoop.expired() || dependencies.mainQueue.expired() || !dependencies.uptime ||
-      !dependencies.now)
+      dependencies.mainRunLoop.isNull() || dependencies.mainQueue.isNull() || !dependencies.uptime || !dependencies.now)
     throw std::invalid_argument("CatController needs every service but the sprite library");
   if (!dependencies.random) {
     auto engine = std::make_shared<std::mt19937_64>(0x5eed);

@@ -13,7 +13,7 @@ namespace pommelbox {
 namespace {
 
 platform::WeakDispatchQueue required(platform::WeakDispatchQueue queue) {
-  if (queue.expired()) throw std::invalid_argument("the cat coordinator needs the main queue");
+  if (queue.isNull()) throw std::invalid_argument("the cat coordinator needs the main queue");
   return queue;
 }
 

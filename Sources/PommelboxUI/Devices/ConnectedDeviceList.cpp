@@ -23,10 +23,11 @@ std::vector<ConnectedDevice> LiveConnectedDeviceSource::read() {
 }
 
 std::shared_ptr<ConnectedDeviceList> ConnectedDeviceList::create(Dependencies d) {
-  if (!d.source || d.mainQueue.expired()) throw std::invalid_argument("a device list needs its source and main queue");
+  if (!d.source || d.mainQueue.isNull()) throw std::invalid_argument("a device list needs its source and main queue");
   if (!d.now) d.now = platform::wallClockNow;
   std::shared_ptr<platform::DispatchQueue> ownQueue;
-  if (!d.background) {
+  // No read could come back to a main queue that went: then no thread.
+  if (!d.background && !d.mainQueue.expired()) {
     ownQueue = std::make_shared<platform::DispatchQueue>(queueLabel);
     d.background = [queue = ownQueue.get()](std::function<void()> job) { queue->async(std::move(job)); };
   }
@@ -47,7 +48,8 @@ ConnectedDeviceList::ConnectedDeviceList(platform::Passkey<ConnectedDeviceList>,
 ConnectedDeviceList::~ConnectedDeviceList() = default;
 
 void ConnectedDeviceList::refresh() {
-  if (loading()) return;
+  // A read whose result nothing can take is not made.
+  if (loading() || deps_.mainQueue.expired()) return;
   loading_.set(true);
   // The read holds the source, never the list.
   deps_.background([weak = weak_from_this(), source = deps_.source, mainQueue = deps_.mainQueue] {

@@ -3,7 +3,8 @@
 // to the Mac, as the system profiler lists them. Taken only on demand (the
 // Devices tab asks when it is shown and from its button), read on the
 // list's own serial queue, published on the main queue. A refresh asked for
-// while one runs is dropped, not queued.
+// while one runs is dropped, not queued, and so is one once the main queue
+// is gone; a list made over a main queue that went has no queue of its own.
 //
 // The report tool is stopped after 30 s: a tool that never finishes then
 // gives an empty list, stamped like any other result, instead of holding

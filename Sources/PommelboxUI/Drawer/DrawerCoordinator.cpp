@@ -47,7 +47,7 @@ DrawerCoordinator::DrawerCoordinator(platform::Passkey<DrawerCoordinator>, std::
       pointer_(std::move(pointer)),
       hotKeys_(std::move(hotKeys)),
       env_(std::move(environment)) {
-  if (env_.mainQueue.expired()) throw std::invalid_argument("the drawer coordinator needs the main queue");
+  if (env_.mainQueue.isNull()) throw std::invalid_argument("the drawer coordinator needs the main queue");
 }
 
 DrawerCoordinator::~DrawerCoordinator() {

@@ -25,7 +25,7 @@ std::shared_ptr<DrawerPanelController> DrawerPanelController::create(DrawerConte
 DrawerPanelController::DrawerPanelController(platform::Passkey<DrawerPanelController>, DrawerContent content,
                                              Dependencies dependencies)
     : content_(std::move(content)), deps_(std::move(dependencies)) {
-  if (!deps_.windows || !deps_.monitors || deps_.mainQueue.expired())
+  if (!deps_.windows || !deps_.monitors || deps_.mainQueue.isNull())
     throw std::invalid_argument("the drawer's panel needs the windows, the key monitors and the main queue");
 }
 

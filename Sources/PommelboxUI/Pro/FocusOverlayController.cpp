@@ -21,7 +21,7 @@ namespace views = platform::views;
 
 std::shared_ptr<FocusOverlayController> FocusOverlayController::create(Dependencies dependencies) {
   if (!dependencies.windowServer || !dependencies.screens || !dependencies.windows || !dependencies.workspace ||
-      dependencies.mainLoop.expired() || dependencies.mainQueue.expired()) {
+      dependencies.mainLoop.isNull() || dependencies.mainQueue.isNull()) {
     throw std::invalid_argument("FocusOverlayController needs its window server, screens, windows, workspace and loop");
   }
   return std::make_shared<FocusOverlayController>(platform::Passkey<FocusOverlayController>{}, std::move(dependencies));

@@ -37,7 +37,7 @@ const platform::Logger& toolsLog() {
 std::shared_ptr<ProController> ProController::create(Dependencies d) {
   if (!d.keepAwake || !d.now || !d.windows || !d.hotKeys || !d.accessibilityGranted || !d.requestAccessibility ||
       !d.systemShortcutConflict || !d.onACPower || !d.focus || !d.scrollTap || !d.settings || !d.reveal ||
-      !d.openTerminal || !d.copyText || d.mainLoop.expired()) {
+      !d.openTerminal || !d.copyText || d.mainLoop.isNull()) {
     throw std::invalid_argument("ProController needs every one of its services");
   }
   if (!d.fileSystem) d.fileSystem = std::make_shared<LiveFinderFileSystem>();

@@ -31,7 +31,7 @@ SearchViewModel::SearchViewModel(platform::Passkey<SearchViewModel>, Dependencie
       pasteboard_(std::move(d.pasteboard)),
       background_(std::move(d.background)),
       deliver_(std::move(d.deliver)) {
-  if (!service_ || !opener_ || !pasteboard_ || !background_ || !deliver_ || d.mainQueue.expired())
+  if (!service_ || !opener_ || !pasteboard_ || !background_ || !deliver_ || d.mainQueue.isNull())
     throw std::invalid_argument("the search view model needs its service, opener, pasteboard and queues");
 }
 

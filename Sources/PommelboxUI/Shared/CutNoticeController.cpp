@@ -51,7 +51,7 @@ std::shared_ptr<CutNoticeController> CutNoticeController::create(Dependencies de
 
 CutNoticeController::CutNoticeController(platform::Passkey<CutNoticeController>, Dependencies dependencies)
     : dependencies_(std::move(dependencies)) {
-  if (!dependencies_.windows || !dependencies_.screens || !dependencies_.workspace || dependencies_.mainLoop.expired())
+  if (!dependencies_.windows || !dependencies_.screens || !dependencies_.workspace || dependencies_.mainLoop.isNull())
     throw std::invalid_argument("CutNoticeController needs windows, screens, the workspace and the main loop");
 }
 

@@ -96,8 +96,8 @@ std::optional<views::DrawnImage> templateSymbol(const views::SymbolName& name) {
 std::vector<Font> StatusItemController::fonts() { return {statusFont, headerFont, menuFont}; }
 
 std::shared_ptr<StatusItemController> StatusItemController::create(Dependencies dependencies) {
-  if (!dependencies.model || !dependencies.statusBar || dependencies.mainLoop.expired() ||
-      dependencies.mainQueue.expired())
+  if (!dependencies.model || !dependencies.statusBar || dependencies.mainLoop.isNull() ||
+      dependencies.mainQueue.isNull())
     throw std::invalid_argument("StatusItemController needs the status menu's model, the status bar and the main loop");
   auto controller =
       std::make_shared<StatusItemController>(platform::Passkey<StatusItemController>{}, std::move(dependencies));

@@ -1,8 +1,11 @@
 #include "Platform/AppKit/Application.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
+#include <time.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -239,6 +242,60 @@ TEST(ApplicationLaunch, OneCopyHoldsTheLockAndListensAnotherActivatesItThroughTh
   bare.application()->finishLaunching();
   EXPECT_FALSE(bare.application()->holdsLock());
   EXPECT_FALSE(bare.application()->isListening());
+}
+
+// An application kept past its machine (the root, and its main loop with it,
+// gone), as whatever holds it may keep it: nothing launches. The runtime
+// folder gets no lock and no socket, the delegate hears of no launch, and
+// run() answers at once, leaving a signal that waits for whoever takes it.
+TEST(ApplicationPastItsMachine, LaunchesNothingAndRunAnswersAtOnce) {
+  testing_support::TempDir runtime;
+  ManualClock clock;
+  auto services =
+      std::make_unique<PlatformServices>(PlatformServices::Options{.clock = &clock,
+                                                                   .ephemeralDefaults = true,
+                                                                   .runtimeFolder = runtime.path(),
+                                                                   .bundleIdentifier = "net.example.menubar",
+                                                                   .urlSchemes = {"pommelbox"}});
+  services->bindMainThread();
+  const std::shared_ptr<Application> app = services->application();
+  const auto delegate = std::make_shared<RecordingDelegate>();
+  app->setDelegate(delegate);
+  services.reset();
+  const auto inRuntime = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(runtime.path()))
+      names.push_back(entry.path().filename().string());
+    return names;
+  };
+  const std::vector<std::string> before = inRuntime();
+
+  EXPECT_NO_THROW(app->finishLaunching());
+  EXPECT_FALSE(app->hasFinishedLaunching());
+  EXPECT_FALSE(app->holdsLock());
+  EXPECT_FALSE(app->isListening());
+  EXPECT_EQ(inRuntime(), before) << "no lock file, no socket";
+
+  sigset_t waiting;
+  sigemptyset(&waiting);
+  sigaddset(&waiting, SIGUSR1);
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &waiting, &previous);
+  raise(SIGUSR1);
+  int status = -1;
+  EXPECT_NO_THROW(status = app->run());
+  EXPECT_EQ(status, 0);
+  sigset_t pending;
+  sigpending(&pending);
+  EXPECT_TRUE(sigismember(&pending, SIGUSR1)) << "run() took the signal: it unblocked what it observes";
+  const timespec none{};
+  sigtimedwait(&waiting, nullptr, &none);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+
+  EXPECT_TRUE(delegate->events.empty()) << "nothing launched";
+  EXPECT_NO_THROW(app->terminate());
+  EXPECT_TRUE(app->isTerminated());
+  EXPECT_EQ(inRuntime(), before);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,28 @@ TEST_F(StatusBarTest, TheMenuIsRebuiltAtEveryOpening) {
   EXPECT_EQ(builder->updates, 2);
   EXPECT_FALSE(item->menu()->items()[0].checked) << "the second opening shows the state of that moment";
   EXPECT_EQ(item->menu()->items().size(), 5u);
+}
+
+// A bar kept past its loop (its program's machine went) opens no menu: a
+// click answers false, the menu's delegate is not asked to build it, and
+// there is nothing to track or read.
+TEST(StatusBarPastItsLoop, OpensNoMenu) {
+  auto loop = std::make_unique<RunLoop>();
+  StatusBar bar{*loop};
+  StatusBar::Control& control = controlOf(bar);
+  const auto builder = std::make_shared<Builder>();
+  auto item = bar.statusItem();
+  item->setMenu(std::make_shared<StatusMenu>());
+  item->menu()->setDelegate(builder);
+  loop.reset();
+
+  EXPECT_FALSE(control.openMenu(*item));
+  EXPECT_FALSE(control.isMenuOpen(*item));
+  EXPECT_FALSE(item->menu()->isTracking());
+  EXPECT_EQ(builder->updates, 0);
+  control.track(*item, 5);
+  EXPECT_TRUE(control.textRows(*item).empty());
+  EXPECT_FALSE(control.choose(*item, "Windows keys"));
 }
 
 TEST_F(StatusBarTest, ChoosingAnItemClosesTheMenuThenHandsTheItemBack) {

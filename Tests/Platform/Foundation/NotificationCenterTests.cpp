@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,23 @@ TEST_F(NotificationCenterTest, QueuedObserverReceivesACopyOnItsQueueUnlessRemove
   queued.cancel();
   loop.runPending();
   EXPECT_EQ(log.back(), "direct:screenIsLocked");
+}
+
+// A link to no queue asks for none: the observer runs on the posting
+// thread. A link to a queue that went is a queue still: nothing reaches the
+// observer, on any thread.
+TEST_F(NotificationCenterTest, ALinkToNoQueueIsTheCallersThreadAndAQueueThatWentTakesNothing) {
+  ManualClock clock;
+  RunLoop loop{clock};
+  auto gone = std::make_unique<DispatchQueue>("test.gone", loop);
+  const WeakDispatchQueue goneLink = *gone;
+  gone.reset();
+  auto none = center.addObserver("screenIsLocked", nullptr, WeakDispatchQueue(), note("no queue"));
+  auto went = center.addObserver("screenIsLocked", nullptr, goneLink, note("gone queue"));
+  center.post("screenIsLocked");
+  EXPECT_EQ(log, std::vector<std::string>{"no queue:screenIsLocked"});
+  loop.runPending();
+  EXPECT_EQ(log, std::vector<std::string>{"no queue:screenIsLocked"});
 }
 
 TEST(NotificationCenterLifetimeTest, TokenMayOutliveTheCentre) {

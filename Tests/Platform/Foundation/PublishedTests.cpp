@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,39 @@ TEST_F(PublishedTest, DeliveryRunsOnlyOnTheQueueNamed) {
   loop.runPending();
   EXPECT_EQ(seen, std::vector<int>{40});
   EXPECT_EQ(seenByOther, std::vector<int>{40});
+}
+
+// None (a null pointer, or a link to no queue) is synchronous; a queue that
+// went is still a queue: what it would deliver is dropped, never delivered
+// on the setting thread instead.
+TEST_F(PublishedTest, NoQueueDeliversAtOnceAndAQueueThatWentDropsDeliveries) {
+  auto gone = std::make_unique<DispatchQueue>("test.gone", loop);
+  const WeakDispatchQueue goneLink = *gone;
+  gone.reset();
+  struct Case {
+    const char* what;
+    DeliveryQueue queue;
+    bool synchronous;
+    bool delivered;
+  };
+  const std::vector<Case> cases{
+      {"no queue", nullptr, true, true},
+      {"a null pointer", static_cast<DispatchQueue*>(nullptr), true, true},
+      {"a link to no queue", WeakDispatchQueue(), true, true},
+      {"a queue", WeakDispatchQueue(main), false, true},
+      {"a queue that went", goneLink, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.queue.isSynchronous(), c.synchronous);
+    Published<int> value{1};
+    std::vector<int> seen;
+    auto token = value.subscribe([&](const int& v) { seen.push_back(v); }, {.queue = c.queue});
+    value = 2;
+    EXPECT_EQ(seen, c.synchronous ? std::vector<int>{2} : std::vector<int>{});
+    loop.runPending();
+    EXPECT_EQ(seen, c.delivered ? std::vector<int>{2} : std::vector<int>{});
+  }
 }
 
 TEST_F(PublishedTest, OptionsTurnEachDefaultOff) {

@@ -115,6 +115,34 @@ TEST_F(HID, NothingIsDeliveredOnceUnscheduledOrClosed) {
   EXPECT_EQ(controlOf(hid).closes(*device), 1);
 }
 
+// A link to no loop schedules nothing; a loop that went keeps what was
+// scheduled on it scheduled, and it hears nothing.
+TEST_F(HID, ALinkToNoLoopSchedulesNothingAndALoopThatWentHearsNothing) {
+  auto device = attachEcho(1);
+  ASSERT_EQ(device->open(), hidReturn::success);
+  device->scheduleWithRunLoop(WeakRunLoop(), RunLoop::defaultMode);
+  EXPECT_FALSE(controlOf(hid).isScheduled(*device));
+  HIDManager manager{hid};
+  manager.scheduleWithRunLoop(WeakRunLoop(), RunLoop::defaultMode);
+  EXPECT_EQ(controlOf(hid).scheduledManagers(), 0);
+
+  auto gone = std::make_unique<RunLoop>(clock);
+  device->registerInputReportCallback(
+      buffer, [this](IOReturn, HIDReportType, std::uint32_t id, const std::uint8_t* report, std::size_t length) {
+        received.push_back({id, Bytes(report, report + length)});
+      });
+  device->scheduleWithRunLoop(*gone, RunLoop::defaultMode);
+  manager.scheduleWithRunLoop(*gone, RunLoop::defaultMode);
+  gone.reset();
+  EXPECT_TRUE(controlOf(hid).isScheduled(*device));
+  EXPECT_EQ(controlOf(hid).scheduledManagers(), 1);
+  EXPECT_EQ(manager.open(), hidReturn::success);
+  controlOf(hid).sendInputReport(*device, {0x10, 1}, 0);
+  EXPECT_EQ(device->setReport(HIDReportType::output, 0x11, Bytes{0x11}), hidReturn::success);
+  loop.runUntil(loop.now() + 1);
+  EXPECT_TRUE(received.empty());
+}
+
 // A manager over keyboards and mice that records what its callbacks report.
 class HIDNotifications : public HID {
  protected:

@@ -84,8 +84,13 @@ struct Place {
 
 struct HandleKind {
   const char* name;
+  // Whether product code stops the handle (Kept::stop), or only drops it.
+  bool hasStop;
   std::function<Kept(PlatformServices&, Place&)> take;
 };
+
+constexpr bool stopped = true;
+constexpr bool onlyDropped = false;
 
 // Kept alive with the handle, as the owner that stops it holds them.
 template <class... Parts>
@@ -97,13 +102,13 @@ const ShortcutKey hotKey{0, ModifierSet{ModifierKey::leftCommand, ModifierKey::l
 
 const std::vector<HandleKind>& kinds() {
   static const std::vector<HandleKind> all = {
-      {"RunLoopTimer",
+      {"RunLoopTimer", stopped,
        [](PlatformServices& os, Place&) {
          auto timer = os.mainRunLoop().addTimer(
              60, true, [] {}, RunLoop::commonModes);
          return Kept{timer, [timer] { timer->invalidate(); }};
        }},
-      {"RunLoopSource",
+      {"RunLoopSource", stopped,
        [](PlatformServices& os, Place&) {
          const platform::WeakRunLoop loop = os.mainRunLoop();
          auto source = loop.addSource([] {}, RunLoop::commonModes);
@@ -112,7 +117,7 @@ const std::vector<HandleKind>& kinds() {
                        source->invalidate();
                      }};
        }},
-      {"MainQueueWorkItem",
+      {"MainQueueWorkItem", stopped,
        [](PlatformServices& os, Place&) {
          auto item = platform::WorkItem::make([] {});
          os.mainQueue().asyncAfter(60, item);
@@ -120,7 +125,7 @@ const std::vector<HandleKind>& kinds() {
          main.async([] {});
          return Kept{item, [item] { item->cancel(); }};
        }},
-      {"EventTapPort",
+      {"EventTapPort", stopped,
        [](PlatformServices& os, Place&) {
          const auto system = os.eventSystem();
          auto port = system->createTap(platform::TapLocation::session, platform::TapPlacement::headInsert,
@@ -134,92 +139,92 @@ const std::vector<HandleKind>& kinds() {
                        port->invalidate();
                      }};
        }},
-      {"TapInstallation",
+      {"TapInstallation", stopped,
        [](PlatformServices& os, Place&) {
          auto tap = std::make_shared<TapInstallation>(os.eventSystem());
          (void)tap->install(platform::TapOptions::listenOnly, ~std::uint64_t{0},
                             [](platform::EventType, platform::Event&) { return platform::TapResult::pass; });
          return Kept{tap, [tap] { tap->remove(); }};
        }},
-      {"ListenTap",
+      {"ListenTap", stopped,
        [](PlatformServices& os, Place&) {
          auto tap = std::make_shared<ListenTap>(os.eventSystem(), [](const RawEvent&) {});
          tap->start();
          return Kept{tap, [tap] { tap->stop(); }};
        }},
-      {"ActiveTap",
+      {"ActiveTap", stopped,
        [](PlatformServices& os, Place&) {
          auto tap = std::make_shared<ActiveTap>(os.eventSystem(), os.accessibility());
          tap->start();
          return Kept{tap, [tap] { tap->stop(); }};
        }},
-      {"WindowsKeysTap",
+      {"WindowsKeysTap", stopped,
        [](PlatformServices& os, Place&) {
          auto tap = std::make_shared<WindowsKeysTap>(os.eventSystem(), os.accessibility(), os.mainQueue());
          (void)tap->start(WindowsKeysContext{});
          return Kept{tap, [tap] { tap->stop(); }};
        }},
-      {"MouseButtonTap",
+      {"MouseButtonTap", stopped,
        [](PlatformServices& os, Place&) {
          auto tap = std::make_shared<MouseButtonTap>(os.eventSystem(), os.accessibility(), os.mainQueue());
          (void)tap->start();
          return Kept{tap, [tap] { tap->stop(); }};
        }},
-      {"StatusItem",
+      {"StatusItem", stopped,
        [](PlatformServices& os, Place&) {
          const auto bar = os.statusBar();
          auto item = bar->statusItem();
          return Kept{together(bar, item), [bar, item] { bar->removeStatusItem(item); }};
        }},
-      {"StatusItemController",
+      {"StatusItemController", onlyDropped,
        [](PlatformServices& os, Place&) {
          auto controller = StatusItemController::create(
              {StatusMenuModel::create(), os.statusBar(), os.mainRunLoop(), os.mainQueue(), {}});
          return Kept{controller, {}};
        }},
-      {"GlobalHotKey",
+      {"GlobalHotKey", stopped,
        [](PlatformServices& os, Place&) {
          auto center = HotKeyCenter::create(*platform::fourCharCode(std::string_view("test")), os.hotKeys());
          (void)center->registerHotKey(hotKey, [] {});
          return Kept{center, [center] { center->unregisterAll(); }};
        }},
-      {"NotificationObserver",
+      {"NotificationObserver", stopped,
        [](PlatformServices& os, Place&) {
          auto token = std::make_shared<platform::Subscription>(
              os.notificationCenter()->addObserver("n", nullptr, os.mainQueue(), [](const platform::Notification&) {}));
          os.notificationCenter()->post("n");
          return Kept{token, [token] { token->cancel(); }};
        }},
-      {"DistributedNotificationObserver",
+      {"DistributedNotificationObserver", stopped,
        [](PlatformServices& os, Place&) {
          auto token = std::make_shared<platform::Subscription>(os.distributedNotifications()->addObserver(
              "n", std::nullopt, [](const platform::DistributedNotification&) {}));
          (void)os.distributedNotifications()->post("n");
          return Kept{token, [token] { token->cancel(); }};
        }},
-      {"InputSourceObserver",
+      {"InputSourceObserver", onlyDropped,
        [](PlatformServices& os, Place&) {
          auto directory = std::make_shared<LiveInputSourceDirectory>(os.inputSources(), os.mainQueue());
          return Kept{directory, {}};
        }},
-      {"SystemEventObserver",
+      {"SystemEventObserver", stopped,
        [](PlatformServices& os, Place&) {
          auto observer = std::make_shared<SystemEventObserver>(os.workspace(), os.inputSources(), os.mainQueue());
          observer->start();
          return Kept{observer, [observer] { observer->stop(); }};
        }},
-      {"FrontmostAppObserver",
+      {"FrontmostAppObserver", onlyDropped,
        [](PlatformServices& os, Place&) {
          auto observer = FrontmostAppObserver::create(os.workspace(), os.mainQueue());
          return Kept{observer, {}};
        }},
-      {"InputSourceSwitcher",
+      {"InputSourceSwitcher", stopped,
        [](PlatformServices& os, Place&) {
          auto switcher = std::make_shared<InputSourceSwitcher>(std::make_shared<InputSourceCatalog>(os.inputSources()),
                                                                os.mainRunLoop());
          return Kept{switcher, [switcher] { (void)switcher->switchTo("com.apple.keylayout.ABC", std::nullopt, 0.1); }};
        }},
-      {"HIDManager",
+      {"HIDManager", stopped,
        [](PlatformServices& os, Place&) {
          const auto hid = os.hid();
          auto manager = std::make_shared<platform::HIDManager>(*hid);
@@ -231,7 +236,7 @@ const std::vector<HandleKind>& kinds() {
                        manager->unscheduleFromRunLoop(loop, RunLoop::commonModes);
                      }};
        }},
-      {"HIDParameterConnection",
+      {"HIDParameterConnection", stopped,
        [](PlatformServices& os, Place&) {
          std::shared_ptr<platform::HIDParameterConnection> connection = os.hid()->openParameterConnection();
          return Kept{connection, [connection] {
@@ -239,30 +244,30 @@ const std::vector<HandleKind>& kinds() {
                        (void)connection->getParameter(platform::HIDSystem::parameterFunctionKeyMode, value);
                      }};
        }},
-      {"LiveFunctionKeyMode",
+      {"LiveFunctionKeyMode", stopped,
        [](PlatformServices& os, Place&) {
          auto mode = std::make_shared<LiveFunctionKeyMode>(os.hid(), os.globalDefaults());
          return Kept{mode, [mode] { (void)mode->setStandardFunctionKeys(true); }};
        }},
-      {"LiveInputDeviceWatcher",
+      {"LiveInputDeviceWatcher", onlyDropped,
        [](PlatformServices& os, Place&) {
          auto watcher = std::make_shared<LiveInputDeviceWatcher>(os.hid(), os.mainRunLoop());
          watcher->start([] {});
          return Kept{watcher, {}};
        }},
-      {"BluetoothInputConnectionSource",
+      {"BluetoothInputConnectionSource", onlyDropped,
        [](PlatformServices& os, Place&) {
          auto source = std::make_shared<BluetoothInputConnectionSource>(os.hid(), os.mainRunLoop());
          source->start([](const ConnectionSignal&) {});
          return Kept{source, {}};
        }},
-      {"USBConnectionSource",
+      {"USBConnectionSource", onlyDropped,
        [](PlatformServices& os, Place&) {
          auto source = std::make_shared<USBConnectionSource>(os.ioRegistry(), os.mainQueue());
          source->start([](const ConnectionSignal&) {});
          return Kept{source, {}};
        }},
-      {"PowerSourceNotification",
+      {"PowerSourceNotification", stopped,
        [](PlatformServices& os, Place&) {
          auto notification = os.power()->createNotificationRunLoopSource([] {});
          const platform::WeakRunLoop loop = os.mainRunLoop();
@@ -270,13 +275,13 @@ const std::vector<HandleKind>& kinds() {
          return Kept{notification,
                      [notification, loop] { notification->removeFromRunLoop(loop, RunLoop::commonModes); }};
        }},
-      {"PowerSourceWatcher",
+      {"PowerSourceWatcher", stopped,
        [](PlatformServices& os, Place&) {
          auto watcher = std::make_shared<PowerSourceWatcher>([] {}, os.power(), os.mainRunLoop());
          watcher->start();
          return Kept{watcher, [watcher] { watcher->stop(); }};
        }},
-      {"AudioListener",
+      {"AudioListener", stopped,
        [](PlatformServices& os, Place&) {
          const auto audio = os.audio();
          auto listener = std::make_shared<platform::AudioHardware::Listener>(
@@ -284,19 +289,19 @@ const std::vector<HandleKind>& kinds() {
                                              [](const std::vector<platform::AudioPropertyAddress>&) {}));
          return Kept{listener, [listener] { listener->token.cancel(); }};
        }},
-      {"CoreAudioDeviceService",
+      {"CoreAudioDeviceService", onlyDropped,
        [](PlatformServices& os, Place&) {
          auto service = std::make_shared<CoreAudioDeviceService>(os.audio(), os.mainQueue());
          service->observeDeviceChanges([] {});
          return Kept{service, {}};
        }},
-      {"BluetoothAudioConnectionSource",
+      {"BluetoothAudioConnectionSource", onlyDropped,
        [](PlatformServices& os, Place&) {
          auto source = std::make_shared<BluetoothAudioConnectionSource>(os.audio(), os.mainQueue());
          source->start([](const ConnectionSignal&) {});
          return Kept{source, {}};
        }},
-      {"FileEventStream",
+      {"FileEventStream", stopped,
        [](PlatformServices& os, Place& place) {
          const platform::WeakDispatchQueue main = os.mainQueue();
          auto stream = std::make_shared<platform::FileSystemEventStream>(
@@ -305,7 +310,7 @@ const std::vector<HandleKind>& kinds() {
          (void)stream->start();
          return Kept{stream, [stream] { stream->stop(); }};
        }},
-      {"ClipboardWatcher",
+      {"ClipboardWatcher", stopped,
        [](PlatformServices& os, Place& place) {
          auto settings = std::make_shared<NotesSettings>(os.standardDefaults());
          auto store =
@@ -317,20 +322,20 @@ const std::vector<HandleKind>& kinds() {
          watcher->refresh();
          return Kept{watcher, [watcher] { watcher->stop(); }};
        }},
-      {"WindowAnimation",
+      {"WindowAnimation", stopped,
        [](PlatformServices& os, Place&) {
          auto window = os.windowServer()->makeWindow({.title = "Kept"});
          window->orderFront();
          window->animateAlpha(0, 5, [] {});
          return Kept{window, [window] { window->close(); }};
        }},
-      {"URLReceiver",
+      {"URLReceiver", onlyDropped,
        [](PlatformServices& os, Place& place) {
          auto receiver = std::make_shared<platform::URLReceiver>(platform::URLReceiver::Options{
              .socketPath = place.run.file("app.socket"), .loop = os.mainRunLoop(), .onURL = [](const std::string&) {}});
          return Kept{receiver, {}};
        }},
-      {"InputMethodServer",
+      {"InputMethodServer", onlyDropped,
        [](PlatformServices& os, Place& place) {
          auto server = std::make_shared<platform::InputMethodServer>(
              platform::InputMethodServer::Options{
@@ -338,15 +343,26 @@ const std::vector<HandleKind>& kinds() {
              [] { return nullptr; });
          return Kept{server, {}};
        }},
-      {"Application",
+      {"Application", stopped,
        [](PlatformServices& os, Place&) {
-         const std::weak_ptr<platform::Application> app = os.application();
-         return Kept{std::make_shared<std::weak_ptr<platform::Application>>(app), [app] {
-                       if (const auto application = app.lock()) application->terminate();
+         const std::shared_ptr<platform::Application> app = os.application();
+         return Kept{app, [app] {
+                       app->finishLaunching();
+                       EXPECT_EQ(app->run(), 0);
+                       app->terminate();
+                       EXPECT_FALSE(app->holdsLock());
                      }};
        }},
   };
   return all;
+}
+
+std::vector<HandleKind> kindsWithAStop() {
+  std::vector<HandleKind> some;
+  for (const HandleKind& kind : kinds()) {
+    if (kind.hasStop) some.push_back(kind);
+  }
+  return some;
 }
 
 class OutlivingTheMachine : public ::testing::TestWithParam<HandleKind> {
@@ -358,6 +374,8 @@ class OutlivingTheMachine : public ::testing::TestWithParam<HandleKind> {
         .notificationFolder = place.run.file("notifications"),
         .runtimeFolder = place.run.path(),
         .homeFolder = place.home.path(),
+        // The app's own, so that its launch has a lock to take.
+        .bundleIdentifier = "net.example.kept",
         .tools = std::make_shared<testing_support::NoTools>(),
     });
     machine->bindMainThread();
@@ -376,21 +394,29 @@ class OutlivingTheMachine : public ::testing::TestWithParam<HandleKind> {
   std::unique_ptr<PlatformServices> machine;
 };
 
-TEST_P(OutlivingTheMachine, IsStoppedAndDroppedAfterItsMachineWent) {
+// Over the kinds of handle that have a stop: for the others this would be
+// the drop test again.
+class StoppedAfterTheMachine : public OutlivingTheMachine {};
+
+TEST_P(StoppedAfterTheMachine, IsStoppedAndDroppedAfterItsMachineWent) {
   Kept kept = taken();
+  ASSERT_TRUE(kept.stop);
   machine.reset();
-  if (kept.stop) kept.stop();
+  kept.stop();
   kept = {};
 }
 
 TEST_P(OutlivingTheMachine, IsDroppedAfterItsMachineWent) {
   Kept kept = taken();
+  EXPECT_EQ(static_cast<bool>(kept.stop), GetParam().hasStop) << "the row says whether its handle has a stop";
   machine.reset();
   kept = {};
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKindOfHandle, OutlivingTheMachine, ::testing::ValuesIn(kinds()),
-                         [](const ::testing::TestParamInfo<HandleKind>& kind) { return std::string(kind.param.name); });
+const auto kindName = [](const ::testing::TestParamInfo<HandleKind>& kind) { return std::string(kind.param.name); };
+
+INSTANTIATE_TEST_SUITE_P(EveryKindOfHandle, OutlivingTheMachine, ::testing::ValuesIn(kinds()), kindName);
+INSTANTIATE_TEST_SUITE_P(EveryKindOfHandle, StoppedAfterTheMachine, ::testing::ValuesIn(kindsWithAStop()), kindName);
 
 // The app's modules as the launch builds and starts them, over a machine
 // that goes first: the quit's steps, then the modules going, find nothing
