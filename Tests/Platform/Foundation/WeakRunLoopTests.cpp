@@ -7,8 +7,9 @@
 //     keeps what it captured until it returns, and the run answers
 //     `stopped`;
 //   - over and over from another thread while the loop runs on its own and
-//     its owner lets it go, and once more after: under the sanitizers a
-//     call that races the loop's teardown, or reads its clock once the
+//     its owner lets it go, or while the loop's own thread runs it and then
+//     lets it go, and once more after: under the sanitizers a call that
+//     races the loop's service or teardown, or reads its clock once the
 //     clock went, is reported;
 //   - through a link to no loop.
 // Each over a live clock and over a virtual one, which its owner lets go
@@ -287,6 +288,32 @@ TEST_P(WeakRunLoopOnceGone, WhileItsOwnerLetsItGo) {
     runner.join();
     user.join();
     EXPECT_EQ(result, Result::stopped) << "round " << round;
+    EXPECT_EQ(held.use_count(), 1) << "round " << round;
+  }
+}
+
+TEST_P(WeakRunLoopOnceGone, WhileItsOwnThreadRunsItAndLetsItGo) {
+  for (int round = 0; round < 20; ++round) {
+    Owned owned(clockKind());
+    owned.loop->bindToCurrentThread();
+    const WeakRunLoop link = *owned.loop;
+    std::promise<void> prepared;
+    Use use;
+    std::thread user([&] {
+      use = promise().prepare(link, held);
+      prepared.set_value();
+      while (!link.expired()) {
+        use(false, held);
+        std::this_thread::yield();
+      }
+      use(true, held);
+    });
+    prepared.get_future().wait();
+    // A few passes of its timers, sources and jobs, as a program's main
+    // thread runs its loop before it lets its machine go.
+    owned.loop->runUntil(owned.loop->now() + 0.002);
+    owned.letGo();
+    user.join();
     EXPECT_EQ(held.use_count(), 1) << "round " << round;
   }
 }
