@@ -21,34 +21,95 @@ tree="$1"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-passed=0
-failed=0
 n=0
+# Each case is checked in the background as soon as it is expected, beside
+# the cases before it and while the trees after it are built, a check a
+# core at most; the reports are read in order at the end. A tree therefore
+# never changes once its case is expected: a case that changes what another
+# checks does so in a copy.
+cores=$(nproc 2>/dev/null) || cores=2
+# A check takes a slot, a byte of this pipe, and gives it back when it ends.
+mkfifo "$work/slots"
+exec {slots}<>"$work/slots"
+for ((k = 0; k < cores; k++)); do
+  printf . >&"$slots"
+done
+whats=()
+checks=()
 expect() {  # expect <wanted exit status> <what> <tree> [<text the output must hold>...]
-  local wanted=$1 what=$2 dir=$3 got=0 text missing=()
-  shift 3
-  "$check" "$dir" >"$work/out" 2>&1 || got=$?
+  whats+=("$2")
+  read -rn 1 -u "$slots"
+  {
+    verify $((${#whats[@]} - 1)) "$@"
+    printf . >&"$slots"
+  } &
+  checks+=($!)
+}
+
+# verify <case> <wanted exit status> <what> <tree> [<text>...] checks the
+# tree and leaves the case's report in $work/report-<case>: empty when it
+# passed, else the failure and the check's output.
+verify() {
+  local k=$1 wanted=$2 what=$3 dir=$4 got=0 output="" text missing=()
+  shift 4
+  "$check" "$dir" >"$work/out-$k" 2>&1 || got=$?
+  # (No text holds a newline, so one held by the output is held by a line.)
+  IFS= read -rd '' output <"$work/out-$k" || true
   for text in "$@"; do
-    grep -qF -- "$text" "$work/out" || missing+=("\"$text\"")
+    [[ $output == *"$text"* ]] || missing+=("\"$text\"")
   done
   if [[ $got == "$wanted" ]] && ((${#missing[@]} == 0)); then
-    passed=$((passed + 1))
+    : >"$work/report-$k"
   else
-    failed=$((failed + 1))
-    echo "FAILED: $what: exit $got, wanted $wanted${missing[*]:+, with ${missing[*]}}"
-    cat "$work/out"
+    {
+      echo "FAILED: $what: exit $got, wanted $wanted${missing[*]:+, with ${missing[*]}}"
+      cat "$work/out-$k"
+    } >"$work/report-$k"
   fi
 }
 
+# A process costs more than the check of a small tree, and is a wait of
+# its own when the machine is busy. So the shell writes each tree's files
+# itself; one process, kept for the whole test, makes its folders (sent
+# their paths a line at a time, it answers each line once they are made);
+# and the functions below that make a tree name it in $dir rather than
+# print it for a command substitution to read.
+coproc maker {
+  exec perl -MFile::Path=make_path -e '$| = 1; while (my $line = <STDIN>) { chomp $line; make_path(split /\t/, $line); print "\n" }'
+}
+
+# A copy of the tree $dir as $work/<name>, for a case that changes what
+# another case checks.
+copy() {
+  cp -R "$dir" "$work/$1"
+  dir=$work/$1
+}
+
+# Makes the folders given that are missing.
+folders() {
+  local folder missing=() IFS=$'\t'
+  for folder in "$@"; do
+    [[ -d $folder ]] || missing+=("$folder")
+  done
+  ((${#missing[@]} == 0)) && return
+  printf '%s\n' "${missing[*]}" >&"${maker[1]}"
+  read -r -u "${maker[0]}"
+}
+
 # The calls the check lets through by name, as "<file> <call>".
-mapfile -t let_through < <(sed -n '/^allowed_calls=(/,/^)/s/^ *"\(.*\)"$/\1/p' "$check")
+mapfile -t let_through < <(sed -n '/^my @allowedCalls = (/,/^);/s/^ *"\(.*\)",$/\1/p' "$check")
 
 # A small tree with a control face of the platform and one of a product
 # class, clean product code, the tests' support folder, the platform's
-# functions that ask the process, and the calls let through by name.
-fake() {
-  local dir="$work/$1"
-  mkdir -p "$dir/Sources/Platform/Events" "$dir/Sources/PommelboxCore/Taps" "$dir/Sources/PommelboxUI/Notes" \
+# functions that ask the process, and the calls let through by name: built
+# once, as $work/template, and read back for fake to write, folders and
+# files.
+template_folders=()
+template_files=()
+declare -A template_text
+template() {
+  local dir="$work/template"
+  folders "$dir/Sources/Platform/Events" "$dir/Sources/PommelboxCore/Taps" "$dir/Sources/PommelboxUI/Notes" \
     "$dir/Tests/Support" "$dir/Tests/PommelboxUI/Notes"
   printf '#pragma once\n' >"$dir/Sources/Platform/Events/EventSystem.h"
   printf '#pragma once\n#include "Platform/Events/EventSystem.h"\n' >"$dir/Sources/Platform/Events/EventSystemControl.h"
@@ -59,12 +120,27 @@ fake() {
   printf '#pragma once\n' >"$dir/Tests/Support/TempDir.h"
   printf '#pragma once\n' >"$dir/Tests/PommelboxUI/Notes/WatcherFixture.h"
   asking "$dir/Sources/Platform"
-  local entry
+  local entry file
   for entry in "${let_through[@]}"; do
-    mkdir -p "$dir/$(dirname "${entry%% *}")"
-    printf 'auto given = %s;\n' "${entry#* }" >>"$dir/${entry%% *}"
+    file=${entry%% *}
+    folders "$dir/${file%/*}"
+    printf 'auto given = %s;\n' "${entry#* }" >>"$dir/$file"
   done
-  echo "$dir"
+  mapfile -t template_folders < <(cd "$dir" && find . -mindepth 1 -type d)
+  mapfile -t template_files < <(cd "$dir" && find . -type f)
+  for file in "${template_files[@]}"; do
+    IFS= read -rd '' "template_text[$file]" <"$dir/$file" || true
+  done
+}
+
+# The small tree above as $work/<name>.
+fake() {
+  local file
+  dir=$work/$1
+  folders "${template_folders[@]/#/$dir/}"
+  for file in "${template_files[@]}"; do
+    printf '%s' "${template_text[$file]}" >"$dir/$file"
+  done
 }
 
 # The platform's functions that ask the process, each its own way: through
@@ -78,7 +154,7 @@ fake() {
 # given, a socket in a folder given.
 asking() {
   local platform=$1
-  mkdir -p "$platform/Foundation" "$platform/AppKit"
+  folders "$platform/Foundation" "$platform/AppKit"
   cat >"$platform/Foundation/Paths.cpp" <<'SOURCE'
 #include "Platform/Foundation/Paths.h"
 
@@ -176,7 +252,7 @@ std::string groupedDecimal(long long value, std::string_view locale) { return fo
 
 }  // namespace platform::localeformat
 SOURCE
-  mkdir -p "$platform/Services"
+  folders "$platform/Services"
   cat >"$platform/Services/PlatformServices.cpp" <<'SOURCE'
 namespace platform {
 
@@ -199,14 +275,16 @@ std::string AppSocket::pathIn(const std::string& folder) { return files::join(fo
 SOURCE
 }
 
+template
 expect 0 "this tree" "$tree"
-expect 0 "a clean tree" "$(fake clean)"
+fake clean
+expect 0 "a clean tree" "$dir"
 
-dir=$(fake include)
+fake include
 printf '#include "Platform/Events/EventSystemControl.h"\n' >>"$dir/Sources/PommelboxUI/Notes/Watcher.h"
 expect 1 "a planted include of a control face" "$dir"
 
-dir=$(fake spaced)
+fake spaced
 printf '#  include <Platform/Events/EventSystemControl.h>\n' >>"$dir/Sources/PommelboxCore/Taps/Tap.cpp"
 expect 1 "a spaced, angled include of a control face" "$dir"
 
@@ -295,10 +373,10 @@ planted=(
 )
 for entry in "${planted[@]}"; do
   n=$((n + 1))
-  dir=$(fake "folders-$n")
+  fake "folders-$n"
   file=${entry%%|*}
   rest=${entry#*|}
-  mkdir -p "$dir/${file%/*}"
+  folders "$dir/${file%/*}"
   printf '%b\n' "${rest%|*}" >"$dir/$file"
   expect 1 "product code asking the process for a folder: $file: ${rest%|*}" "$dir" "${rest##*|}"
 done
@@ -308,8 +386,8 @@ done
 # same name in another scope or of an object, or one being declared), and
 # the programs' entries, which build the platform services from the
 # process.
-dir=$(fake folders-clean)
-mkdir -p "$dir"/Sources/{Pommelbox,PommelboxIME,PommelboxUI/App,PommelboxUI/Diagnostics,PommelboxUI/Notes}
+fake folders-clean
+folders "$dir"/Sources/{Pommelbox,PommelboxIME,PommelboxUI/App,PommelboxUI/Diagnostics,PommelboxUI/Notes}
 cat >"$dir/Sources/PommelboxUI/Diagnostics/LiveReportDelivery.cpp" <<'EOF'
 // Reports go to paths::downloads() of the home the services give,
 /* never to std::getenv("HOME") or
@@ -364,7 +442,7 @@ auto mounts = files::readFile("/proc/mounts");
 auto other = files::readFile("/proc/selfish");
 auto status = "/proc/" + std::to_string(pid) + "/status";
 EOF
-mkdir -p "$dir/Sources/PommelboxFinder"
+folders "$dir/Sources/PommelboxFinder"
 cat >"$dir/Sources/PommelboxFinder/Extension.h" <<'EOF'
 namespace platform {
 class Workspace;
@@ -382,9 +460,9 @@ expect 0 "calls in comments and literals, with an argument, and in the programs'
 # The platform's functions that ask the process, as this tree's platform
 # layer defines them: each refused when product code calls it with no
 # argument, and let through with one, or when it asks nothing.
-dir=$(fake folders-real)
+fake folders-real
 cp -R "$tree/Sources/Platform/." "$dir/Sources/Platform/"
-mkdir -p "$dir/Sources/PommelboxUI/Diagnostics"
+folders "$dir/Sources/PommelboxUI/Diagnostics"
 asked=()
 line=0
 for call in platform::paths::{home,applicationSupport,preferences,inputMethods,downloads,trash} \
@@ -397,6 +475,7 @@ for call in platform::paths::{home,applicationSupport,preferences,inputMethods,d
   asked+=("Folders.cpp:$line: $call()")
 done
 expect 1 "product code calling the platform's functions that ask the process" "$dir" "${asked[@]}"
+copy folders-real-given
 cat >"$dir/Sources/PommelboxUI/Diagnostics/Folders.cpp" <<'EOF'
 auto downloads = platform::paths::downloads(home);
 auto plist = platform::bundle::infoPlistPath(bundle);
@@ -409,7 +488,7 @@ expect 0 "product code calling the platform's functions with an argument, or wha
 # What asks the process itself for its user, its login name or its
 # temporary files, and glib's readers of its environment, named in product
 # code: each refused on its line.
-dir=$(fake folders-process)
+fake folders-process
 asked=()
 line=0
 for call in 'getpwuid(getuid())' '::getpwuid_r(uid, &entry, buffer, size, &found)' 'getpwnam("me")' \
@@ -427,9 +506,9 @@ expect 1 "product code asking the process for its user, login or temporary files
 # product code calls it with no argument, let through with one; one that
 # names them only as an object's members, in a comment or in a literal asks
 # nothing.
-dir=$(fake folders-over)
+fake folders-over
 over="$dir/Sources/Platform/Foundation/Account.cpp"
-mkdir -p "$dir/Sources/PommelboxUI/Diagnostics"
+folders "$dir/Sources/PommelboxUI/Diagnostics"
 printf 'namespace platform::account {\n' >"$over"
 asked=()
 line=0
@@ -451,6 +530,7 @@ std::string manual() { return "getlogin(3), mkstemp(3), g_getenv()"; }
 EOF
 expect 1 "product code calling a platform function over the user database, the login, glib or temporary files" \
   "$dir" "${asked[@]}"
+copy folders-over-given
 cat >"$dir/Sources/PommelboxUI/Diagnostics/Account.cpp" <<'EOF'
 auto home = platform::account::over1(os.homeFolder());
 auto name = platform::account::over13(given);
@@ -465,8 +545,8 @@ expect 0 "product code calling them with an argument, or what names them only as
 # level (a class's static member is not its file's), a class in an
 # anonymous namespace (product code's own class of that name is not it),
 # and a const member (the const of a trailing return type is the result's).
-dir=$(fake folders-exclusions)
-mkdir -p "$dir/Sources/PommelboxUI/Diagnostics"
+fake folders-exclusions
+folders "$dir/Sources/PommelboxUI/Diagnostics"
 cat >"$dir/Sources/Platform/Foundation/Machine.cpp" <<'EOF'
 namespace platform::machine {
 
@@ -506,6 +586,7 @@ EOF
 expect 1 "product code calling a platform function public, a class's static member, or a member not const" "$dir" \
   "Machine.cpp:1: platform::machine::shown()" "Machine.cpp:2: platform::machine::Account::current()" \
   "Machine.cpp:3: platform::machine::Account::fresh()" "Machine.cpp:4: platform::machine::Account::path()"
+copy folders-exclusions-kept
 cat >"$dir/Sources/PommelboxUI/Diagnostics/Machine.cpp" <<'EOF'
 auto kept = platform::machine::kept();
 auto helper = Helper::folder();
@@ -515,7 +596,7 @@ expect 0 "product code calling a platform function static, its own namesake of a
   "$dir"
 
 # An entry of the calls let through that matches no call is reported.
-dir=$(fake folders-stale)
+fake folders-stale
 printf 'std::string PommelIMEInstaller::defaultInstallDirectory() { return installDirectory_; }\n' \
   >"$dir/Sources/PommelboxCore/IMEBridge/PommelIMEInstaller.cpp"
 expect 1 "a call let through that is no longer made" "$dir" \
@@ -523,8 +604,8 @@ expect 1 "a call let through that is no longer made" "$dir" \
 
 # Within the platform layer, the services' defaults and Paths read the
 # process; the others ask the services, and may lay out a home given.
-dir=$(fake platformFolders)
-mkdir -p "$dir/Sources/Platform/Services" "$dir/Sources/Platform/Foundation"
+fake platformFolders
+folders "$dir/Sources/Platform/Services" "$dir/Sources/Platform/Foundation"
 printf 'std::string h = paths::home();\nauto c = paths::configHome();\n' >>"$dir/Sources/Platform/Services/PlatformServices.cpp"
 printf 'const char* home = std::getenv("HOME");\n' >>"$dir/Sources/Platform/Foundation/Paths.cpp"
 printf 'auto r = bundle::resourcePath();\n// Where paths::home() points.\nauto p = paths::preferences(home);\n' \
@@ -542,18 +623,19 @@ for planted in 'std::string h = paths::home();|paths::home()' 'auto t = platform
     'const char* h = secure_getenv("HOME");|secure_getenv("HOME")' \
     'namespace pp = paths; auto h = pp::home();|pp::home() (paths::home)' \
     'using namespace platform::paths; auto t = trash();|trash() (paths::trash)'; do
-  dir=$(fake platformService)
+  n=$((n + 1))
+  fake "platformService-$n"
   printf '%b\n' "${planted%|*}" >>"$dir/Sources/Platform/Events/EventSystem.h"
   expect 1 "a platform service asking the process: ${planted%|*}" "$dir" "EventSystem.h:2: ${planted#*|}"
   expect 1 "a platform service asking the process: ${planted%|*}" "$dir" \
     "takes its home and config home from PlatformServices"
 done
 
-dir=$(fake hook)
+fake hook
 printf 'void setPausedForTesting(bool);\n' >>"$dir/Sources/PommelboxUI/Notes/Watcher.h"
 expect 1 "a planted test hook" "$dir"
 
-dir=$(fake product-control)
+fake product-control
 printf '#include "PommelboxUI/Notes/WatcherControl.h"\n' >>"$dir/Sources/PommelboxCore/Taps/Tap.cpp"
 expect 1 "a planted include of a product class's control face" "$dir"
 
@@ -561,7 +643,7 @@ expect 1 "a planted include of a product class's control face" "$dir"
 for planted in '#include "Support/TempDir.h"' '#include <Support/TempDir.h>' \
     '#include "../../../Tests/Support/TempDir.h"' '#include "PommelboxUI/Notes/WatcherFixture.h"'; do
   n=$((n + 1))
-  dir=$(fake "tests-$n")
+  fake "tests-$n"
   printf '%s\n' "$planted" >>"$dir/Sources/PommelboxUI/Notes/Watcher.cpp"
   expect 1 "a planted include of the tests' tree: $planted" "$dir"
 done
@@ -570,21 +652,21 @@ done
 for planted in '#include "PommelboxCore/Pro/FinderMenuFile.h"' '#include <PommelboxUI/L10n/L10n.h>' \
     '#include "../PommelboxCore/Pro/FinderMenuFile.h"' '  #  include "PommelboxUI/App/AppDelegate.h"'; do
   n=$((n + 1))
-  dir=$(fake "finder-$n")
-  mkdir -p "$dir/Sources/PommelboxFinder"
+  fake "finder-$n"
+  folders "$dir/Sources/PommelboxFinder"
   printf '%s\n' "$planted" >"$dir/Sources/PommelboxFinder/Extension.cpp"
   expect 1 "a planted include of the app's code in the Finder extension: $planted" "$dir"
 done
-dir=$(fake finder-clean)
-mkdir -p "$dir/Sources/PommelboxFinder"
+fake finder-clean
+folders "$dir/Sources/PommelboxFinder"
 printf '#include "Platform/Events/EventSystem.h"\n#include "PommelboxFinder/Extension.h"\n// PommelboxCore/ is not included\n' \
   >"$dir/Sources/PommelboxFinder/Extension.cpp"
 expect 0 "the Finder extension including the platform layer and itself" "$dir"
 
 # The same includes in the platform layer, the tests, the class's own source
 # and another control face are allowed.
-dir=$(fake allowed)
-mkdir -p "$dir/Tests/PommelboxCore/Taps"
+fake allowed
+folders "$dir/Tests/PommelboxCore/Taps"
 printf '#include "Platform/Events/EventSystemControl.h"\n#include "Support/TempDir.h"\n' \
   >"$dir/Tests/PommelboxCore/Taps/TapTests.cpp"
 printf '#include "Platform/Events/EventSystemControl.h"\n' >"$dir/Sources/Platform/Events/EventSystem.cpp"
@@ -592,11 +674,12 @@ printf '#include "PommelboxUI/Notes/WatcherControl.h"\n' >>"$dir/Sources/Pommelb
 printf '#include "Platform/Events/EventSystemControl.h"\n' >>"$dir/Sources/PommelboxUI/Notes/WatcherControl.h"
 expect 0 "control faces and support used by tests, the stand-in, the class and a face" "$dir"
 
-dir=$(fake json)
-mkdir -p "$dir/Sources/Platform/Foundation"
+fake json
+folders "$dir/Sources/Platform/Foundation"
 printf '#include <nlohmann/json_fwd.hpp>\n' >"$dir/Sources/Platform/Foundation/Json.h"
 printf '#include <nlohmann/json.hpp>\n' >"$dir/Sources/Platform/Foundation/JsonValue.h"
 expect 0 "the JSON module includes the library" "$dir"
+copy json-reader
 printf '#include <nlohmann/json.hpp>\n' >>"$dir/Sources/PommelboxCore/Taps/Tap.cpp"
 expect 1 "a reader that includes the JSON library itself" "$dir"
 
@@ -606,12 +689,12 @@ expect 1 "a reader that includes the JSON library itself" "$dir"
 for planted in Sources/PommelboxCore/KeyEvent.h Sources/PommelboxCore/PommelIMEBridge.cpp \
     Sources/PommelboxUI/ViewRenderer.cpp Sources/PommelboxUI/Notes.txt; do
   n=$((n + 1))
-  dir=$(fake "top-$n")
+  fake "top-$n"
   printf '#pragma once\n' >"$dir/$planted"
   expect 1 "a planted file at a library's top level: $planted" "$dir" "$planted"
 done
-dir=$(fake top-allowed)
-mkdir -p "$dir/Sources/PommelboxIME"
+fake top-allowed
+folders "$dir/Sources/PommelboxIME"
 printf '' >"$dir/Sources/PommelboxCore/.DS_Store"
 printf '#include "PommelboxCore/Taps/Tap.h"\nint main() {}\n' >"$dir/Sources/PommelboxIME/main.cpp"
 expect 0 "a dot file at a library's top level, and a program's source at its folder's" "$dir"
@@ -629,9 +712,8 @@ expect 0 "a dot file at a library's top level, and a program's source at its fol
 # method's bridge above them the layouts, typo correction's settings and the
 # input method's identifiers. Each folder includes itself by its full path.
 features() {
-  local dir
-  dir=$(fake "$1")
-  mkdir -p "$dir"/Sources/PommelboxUI/{App,RenderUI,Drawer,Search,L10n,Style,Shared,Features,Pro} \
+  fake "$1"
+  folders "$dir"/Sources/PommelboxUI/{App,RenderUI,Drawer,Search,L10n,Style,Shared,Features,Pro} \
     "$dir"/Sources/PommelboxCore/{Search,Storage,Text,Keys,Taps,System,Focus,InputSources} \
     "$dir"/Sources/PommelboxCore/{Config,Engine,Hangul,Typo,IMEBridge}
   printf '#pragma once\n#include "PommelboxUI/Drawer/DrawerFeature.h"\n#include "PommelboxUI/Features/AppFeature.h"\n' \
@@ -683,10 +765,9 @@ features() {
   core Typo/TypoCorrector.h Engine/EngineCoordinator.h Hangul/KoreanLayoutCatalog.h
   core IMEBridge/PommelIMEBridge.h Hangul/KoreanLayoutCatalog.h InputSources/PommelIMEIdentifiers.h \
     Typo/KoreanIMEConfig.h
-  echo "$dir"
 }
-expect 0 "library folders that include each other one way round and their layers downwards" \
-  "$(features features-clean)"
+features features-clean
+expect 0 "library folders that include each other one way round and their layers downwards" "$dir"
 
 # One planted include of each kind: a layer below the features including
 # one above its own (each of the four shared folders, and the core's), a
@@ -718,19 +799,19 @@ planted=(
 )
 for entry in "${planted[@]}"; do
   n=$((n + 1))
-  dir=$(features "features-$n")
+  features "features-$n"
   file=${entry%%|*}
-  mkdir -p "$dir/${file%/*}"
+  folders "$dir/${file%/*}"
   printf '%s\n' "${entry#*|}" >>"$dir/$file"
-  [[ $file == */QueryEngine.cpp ]] && mkdir -p "$dir/Sources/PommelboxCore/Notes" &&
+  [[ $file == */QueryEngine.cpp ]] && folders "$dir/Sources/PommelboxCore/Notes" &&
     printf '#include "PommelboxCore/Search/QueryEngine.h"\n' >"$dir/Sources/PommelboxCore/Notes/Store.h"
   expect 1 "an include of a layer above, or a cycle: $file: ${entry#*|}" "$dir"
 done
 
 # The core's search folder is not the UI's: the UI's drawer including its
 # search and the core's search including the core's drawer close no cycle.
-dir=$(features features-core)
-mkdir -p "$dir/Sources/PommelboxCore/Drawer"
+features features-core
+folders "$dir/Sources/PommelboxCore/Drawer"
 printf '#pragma once\n' >"$dir/Sources/PommelboxCore/Drawer/RecentItems.h"
 printf '#include "PommelboxCore/Drawer/RecentItems.h"\n' >"$dir/Sources/PommelboxCore/Search/QueryEngine.cpp"
 expect 0 "folders of the same name in the two libraries" "$dir"
@@ -762,10 +843,10 @@ planted=(
 )
 for entry in "${planted[@]}"; do
   n=$((n + 1))
-  dir=$(features "core-$n")
+  features "core-$n"
   file=${entry%%|*}
   rest=${entry#*|}
-  mkdir -p "$dir/${file%/*}"
+  folders "$dir/${file%/*}"
   printf '%s\n' "${rest%|*}" >>"$dir/$file"
   expect 1 "an include of a core layer above, or a cycle: $file: ${rest%|*}" "$dir" "${rest##*|}"
 done
@@ -776,9 +857,8 @@ done
 # keys to the event monitors, which place the pointer in Foundation's
 # screen space).
 platform() {
-  local dir
-  dir=$(fake "$1")
-  mkdir -p "$dir"/Sources/Platform/{Foundation,Accessibility,AppKit,Views,Services}
+  fake "$1"
+  folders "$dir"/Sources/Platform/{Foundation,Accessibility,AppKit,Views,Services}
   printf '#pragma once\n#include "Platform/Foundation/Published.h"\n' >"$dir/Sources/Platform/Foundation/Binding.h"
   printf '#pragma once\n' >"$dir/Sources/Platform/Foundation/Published.h"
   printf '#pragma once\n' >"$dir/Sources/Platform/Foundation/ScreenGeometry.h"
@@ -792,9 +872,9 @@ platform() {
     >"$dir/Sources/Platform/Accessibility/Accessibility.h"
   printf '#include "Platform/Accessibility/Accessibility.h"\n#include "Platform/AppKit/Window.h"\n' \
     >>"$dir/Sources/Platform/Services/PlatformServices.cpp"
-  echo "$dir"
 }
-expect 0 "platform folders that include each other one way round" "$(platform platform-clean)"
+platform platform-clean
+expect 0 "platform folders that include each other one way round" "$dir"
 
 # One planted include each, with what the check must name: Foundation
 # including another service, one that includes it back or one that closes no
@@ -814,12 +894,26 @@ planted=(
 )
 for entry in "${planted[@]}"; do
   n=$((n + 1))
-  dir=$(platform "platform-$n")
+  platform "platform-$n"
   file=${entry%%|*}
   rest=${entry#*|}
   printf '%s\n' "${rest%|*}" >>"$dir/$file"
   expect 1 "Foundation's include of another platform folder, or a cycle: $file: ${rest%|*}" "$dir" "${rest##*|}"
 done
 
+wait "${checks[@]}"
+passed=0
+failed=0
+for k in "${!whats[@]}"; do
+  if [[ ! -e $work/report-$k ]]; then
+    failed=$((failed + 1))
+    echo "FAILED: ${whats[k]}: not checked"
+  elif [[ -s $work/report-$k ]]; then
+    failed=$((failed + 1))
+    cat "$work/report-$k"
+  else
+    passed=$((passed + 1))
+  fi
+done
 echo "$passed passed, $failed failed"
 ((failed == 0))
