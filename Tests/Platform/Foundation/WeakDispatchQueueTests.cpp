@@ -27,7 +27,7 @@
 
 namespace platform {
 namespace {
-namespace weak_queue {
+namespace weak_dispatch_queue_tests {
 
 // What the jobs a row submits capture: once the queue is gone and the
 // row's calls are over, nothing but the test may hold it.
@@ -265,6 +265,6 @@ TEST(WeakDispatchQueue, NoQueueAndAQueueThatWentAreTwoThings) {
   EXPECT_TRUE(link.runLoop().expired());
 }
 
-}  // namespace weak_queue
+}  // namespace weak_dispatch_queue_tests
 }  // namespace
 }  // namespace platform

@@ -33,7 +33,7 @@
 
 namespace platform {
 namespace {
-namespace weak_loop {
+namespace weak_run_loop_tests {
 
 using Result = RunLoop::RunResult;
 
@@ -420,6 +420,6 @@ TEST(WeakRunLoop, NoLoopAndALoopThatWentAreTwoThings) {
   EXPECT_NE(link, none);
 }
 
-}  // namespace weak_loop
+}  // namespace weak_run_loop_tests
 }  // namespace
 }  // namespace platform
