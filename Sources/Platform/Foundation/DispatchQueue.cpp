@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <exception>
 #include <future>
 #include <memory>
 #include <stdexcept>
@@ -69,15 +70,16 @@ struct DispatchQueue::State {
     // Only the job holds the promise: a loop that goes before running it
     // drops the job, which breaks the promise, rather than leaving this call
     // waiting. What the job throws travels beside the promise, so that a
-    // broken promise says one thing only.
+    // broken promise says one thing only. The job reaches this frame only
+    // while the call waits for it.
     std::promise<void> promise;
     auto finished = promise.get_future();
-    auto thrown = std::make_shared<std::exception_ptr>();
-    loop.post([&job, thrown, done = std::make_shared<std::promise<void>>(std::move(promise))] {
+    std::exception_ptr thrown;
+    loop.post([&job, &thrown, done = std::make_shared<std::promise<void>>(std::move(promise))] {
       try {
         job();
       } catch (...) {
-        *thrown = std::current_exception();
+        thrown = std::current_exception();
       }
       done->set_value();
     });
@@ -86,7 +88,7 @@ struct DispatchQueue::State {
     } catch (const std::future_error&) {
       return false;
     }
-    if (*thrown) std::rethrow_exception(*thrown);
+    if (thrown) std::rethrow_exception(thrown);
     return true;
   }
 };

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -203,14 +204,15 @@ std::string nameOf(QueueKind kind) {
   return "";
 }
 
+std::string caseName(const ::testing::TestParamInfo<std::tuple<LinkPromise, QueueKind>>& instance) {
+  return std::string(std::get<0>(instance.param).name) + "_" + nameOf(std::get<1>(instance.param));
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryPromise, WeakDispatchQueueOnceGone,
                          ::testing::Combine(::testing::ValuesIn(promises()),
                                             ::testing::Values(QueueKind::background, QueueKind::bound,
                                                               QueueKind::loopGoes)),
-                         [](const auto& instance) {
-                           return std::string(std::get<0>(instance.param).name) + "_" +
-                                  nameOf(std::get<1>(instance.param));
-                         });
+                         caseName);
 
 // A job of a bound queue is running on its loop's thread when the owner lets
 // the queue and the loop go: the job's own calls through the link find them
@@ -241,10 +243,7 @@ TEST_P(BoundQueueOnceGone, InAJobOfARunItsOwnerEnded) {
 INSTANTIATE_TEST_SUITE_P(EveryPromise, BoundQueueOnceGone,
                          ::testing::Combine(::testing::ValuesIn(promises()),
                                             ::testing::Values(QueueKind::bound, QueueKind::loopGoes)),
-                         [](const auto& instance) {
-                           return std::string(std::get<0>(instance.param).name) + "_" +
-                                  nameOf(std::get<1>(instance.param));
-                         });
+                         caseName);
 
 TEST(WeakDispatchQueue, NoQueueAndAQueueThatWentAreTwoThings) {
   const WeakDispatchQueue none;

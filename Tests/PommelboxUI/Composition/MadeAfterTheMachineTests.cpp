@@ -15,6 +15,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/AppKit/AppSocket.h"
@@ -89,34 +90,12 @@ struct Holder {
 
 void PrintTo(const Holder& holder, std::ostream* out) { *out << holder.name; }
 
-class CountedBatterySource final : public BatterySource {
+// A source of readings that counts its reads and finds nothing.
+template <class Source>
+class Counted final : public Source {
  public:
-  explicit CountedBatterySource(std::shared_ptr<std::atomic<int>> reads) : reads_(std::move(reads)) {}
-  std::vector<BatteryReading> read() override {
-    ++*reads_;
-    return {};
-  }
-
- private:
-  std::shared_ptr<std::atomic<int>> reads_;
-};
-
-class CountedHealthSource final : public BatteryHealthSource {
- public:
-  explicit CountedHealthSource(std::shared_ptr<std::atomic<int>> reads) : reads_(std::move(reads)) {}
-  std::optional<BatteryHealth> read() override {
-    ++*reads_;
-    return std::nullopt;
-  }
-
- private:
-  std::shared_ptr<std::atomic<int>> reads_;
-};
-
-class CountedDeviceSource final : public ConnectedDeviceSource {
- public:
-  explicit CountedDeviceSource(std::shared_ptr<std::atomic<int>> reads) : reads_(std::move(reads)) {}
-  std::vector<ConnectedDevice> read() override {
+  explicit Counted(std::shared_ptr<std::atomic<int>> reads) : reads_(std::move(reads)) {}
+  decltype(std::declval<Source&>().read()) read() override {
     ++*reads_;
     return {};
   }
@@ -201,8 +180,8 @@ const std::vector<Holder>& holders() {
        [](PlatformServices& os, Place& place) -> Make {
          return [defaults = os.standardDefaults(), reads = place.reads](const Links& links) {
            auto monitor = BatteryMonitor::create({.settings = std::make_shared<BatterySettings>(defaults),
-                                                  .source = std::make_shared<CountedBatterySource>(reads),
-                                                  .healthSource = std::make_shared<CountedHealthSource>(reads),
+                                                  .source = std::make_shared<Counted<BatterySource>>(reads),
+                                                  .healthSource = std::make_shared<Counted<BatteryHealthSource>>(reads),
                                                   .mainQueue = links.queue});
            monitor->start();
            monitor->refresh();
@@ -233,7 +212,7 @@ const std::vector<Holder>& holders() {
        [](PlatformServices&, Place& place) -> Make {
          return [reads = place.reads](const Links& links) {
            auto list = ConnectedDeviceList::create(
-               {.source = std::make_shared<CountedDeviceSource>(reads), .mainQueue = links.queue});
+               {.source = std::make_shared<Counted<ConnectedDeviceSource>>(reads), .mainQueue = links.queue});
            list->refresh();
            return list;
          };
